@@ -2,12 +2,13 @@
 
 #include "app/StartupRules.h"
 #include "app/WindowFonts.h"
+#include "spellbook/DefaultSpellbook.h"
 #include "spellbook/ReferenceDocuments.h"
-#include "ui/EntryField.h"
-#include "ui/Error.h"
-#include "ui/Images.h"
-#include "ui/ListBoxView.h"
-#include "ui/TextPaneView.h"
+#include "ui/images/Images.h"
+#include "ui/model/Error.h"
+#include "ui/widgets/EntryField.h"
+#include "ui/widgets/ListBoxView.h"
+#include "ui/widgets/TextPaneView.h"
 
 #include <QAction>
 #include <QFileDialog>

@@ -8,9 +8,9 @@
 // stay thin; the combo engine, the list and pane models and the lookup do the work.
 
 #include "combo/ComboEngine.h"
-#include "spellbook/DefaultSpellbook.h"
-#include "ui/ListModel.h"
-#include "ui/TextPane.h"
+#include "spellbook/Language.h"
+#include "ui/model/ListModel.h"
+#include "ui/model/TextPane.h"
 
 #include <QString>
 #include <QStringView>

@@ -4,9 +4,9 @@
 #include "app/TForm1.h"
 
 #include "spellbook/SpellLookup.h"
-#include "ui/EntryField.h"
-#include "ui/ListBoxView.h"
-#include "ui/TextPaneView.h"
+#include "ui/widgets/EntryField.h"
+#include "ui/widgets/ListBoxView.h"
+#include "ui/widgets/TextPaneView.h"
 
 #include <QAction>
 #include <QCursor>

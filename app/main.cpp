@@ -3,9 +3,9 @@
 
 #include "app/StartupRules.h"
 #include "app/TForm1.h"
-#include "ui/EntryField.h"
-#include "ui/Images.h"
-#include "ui/TextPaneAccessible.h"
+#include "ui/images/Images.h"
+#include "ui/widgets/EntryField.h"
+#include "ui/widgets/TextPaneAccessible.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

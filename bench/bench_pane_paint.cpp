@@ -6,9 +6,9 @@
 #include "GeneratedSpellbook.h"
 #include "combo/ComboEngine.h"
 #include "support/PaintCounter.h"
-#include "ui/ListModel.h"
-#include "ui/TextPane.h"
-#include "ui/TextPaneView.h"
+#include "ui/model/ListModel.h"
+#include "ui/model/TextPane.h"
+#include "ui/widgets/TextPaneView.h"
 
 #include <QApplication>
 #include <QEvent>

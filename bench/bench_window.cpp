@@ -10,9 +10,9 @@
 #include "GeneratedSpellbook.h"
 #include "ShortLinesFile.h"
 #include "app/TForm1.h"
-#include "ui/EntryField.h"
-#include "ui/ListBoxView.h"
-#include "ui/TextPaneView.h"
+#include "ui/widgets/EntryField.h"
+#include "ui/widgets/ListBoxView.h"
+#include "ui/widgets/TextPaneView.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,8 +7,8 @@
 // (exchange sort, a whole-text Find per match, selection-driven colouring) at a cost close to
 // linear in the pane's size.
 
-#include "ui/ListModel.h"
-#include "ui/TextPane.h"
+#include "ui/model/ListModel.h"
+#include "ui/model/TextPane.h"
 
 #include <QStringView>
 

@@ -13,7 +13,7 @@
 #include "spellbook/DefaultSpellbook.h"
 #include "spellbook/ReferenceDocuments.h"
 #include "spellbook/SpellLookup.h"
-#include "ui/TextPane.h"
+#include "ui/model/TextPane.h"
 
 #include <QString>
 #include <QStringList>

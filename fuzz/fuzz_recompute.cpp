@@ -17,10 +17,10 @@
 
 #include "combo/ComboEngine.h"
 #include "oracle/ComboOracle.h"
-#include "ui/Error.h"
-#include "ui/ListModel.h"
-#include "ui/TextPane.h"
-#include "ui/TextSplit.h"
+#include "ui/model/Error.h"
+#include "ui/model/ListModel.h"
+#include "ui/model/TextPane.h"
+#include "ui/model/TextSplit.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "spellbook/DefaultSpellbook.h"
 
-#include "ui/TextSplit.h"
+#include "ui/model/TextSplit.h"
 
 namespace quorvane::spellbook {
 

@@ -4,7 +4,7 @@
 // Italian and Spanish) as constant tables, and the operations that fill the visible gesture
 // and name lists from them by whole-text copies.
 
-#include "ui/ListModel.h"
+#include "spellbook/Language.h"
 
 #include <QString>
 
@@ -12,8 +12,6 @@
 #include <string_view>
 
 namespace quorvane::spellbook {
-
-enum class Language : unsigned char { English = 0, Italian = 1, Spanish = 2 };
 
 inline constexpr int DefaultRowCount = 44;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spellbook/DefaultSpellbook.h"
+#include "spellbook/Language.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "spellbook/DefaultSpellbook.h"
-#include "ui/TextPane.h"
+#include "spellbook/Language.h"
+#include "ui/model/TextPane.h"
 
 #include <QStringView>
 

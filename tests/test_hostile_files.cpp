@@ -10,11 +10,11 @@
 #include "combo/ComboEngine.h"
 #include "support/DialogScript.h"
 #include "support/PlatformNotices.h"
-#include "ui/EntryField.h"
-#include "ui/Error.h"
-#include "ui/ListBoxView.h"
-#include "ui/TextPane.h"
-#include "ui/TextSplit.h"
+#include "ui/model/Error.h"
+#include "ui/model/TextPane.h"
+#include "ui/model/TextSplit.h"
+#include "ui/widgets/EntryField.h"
+#include "ui/widgets/ListBoxView.h"
 
 #include <QAction>
 #include <QApplication>

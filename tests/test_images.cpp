@@ -2,7 +2,7 @@
 // the flag area the buttons' transparency depends on, and an icon that is opaque, dark and
 // carries its three stroke colours at every size.
 
-#include "ui/Images.h"
+#include "ui/images/Images.h"
 
 #include <QColor>
 #include <QHash>

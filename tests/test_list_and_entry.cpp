@@ -4,10 +4,10 @@
 // edit, and the hover frame.
 
 #include "support/PaintCounter.h"
-#include "ui/EntryField.h"
-#include "ui/ListBoxView.h"
-#include "ui/ListModel.h"
-#include "ui/TextSplit.h"
+#include "ui/model/ListModel.h"
+#include "ui/model/TextSplit.h"
+#include "ui/widgets/EntryField.h"
+#include "ui/widgets/ListBoxView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,9 +3,9 @@
 // loading lists from files in the 8-bit character set.
 
 #include "support/PaneLines.h"
-#include "ui/Error.h"
-#include "ui/ListModel.h"
-#include "ui/TextPane.h"
+#include "ui/model/Error.h"
+#include "ui/model/ListModel.h"
+#include "ui/model/TextPane.h"
 
 #include <QByteArray>
 #include <QDir>

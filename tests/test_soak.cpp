@@ -21,10 +21,10 @@
 #include "oracle/ComboOracle.h"
 #include "spellbook/SpellLookup.h"
 #include "support/PlatformNotices.h"
-#include "ui/EntryField.h"
-#include "ui/Error.h"
-#include "ui/ListBoxView.h"
-#include "ui/TextPaneView.h"
+#include "ui/model/Error.h"
+#include "ui/widgets/EntryField.h"
+#include "ui/widgets/ListBoxView.h"
+#include "ui/widgets/TextPaneView.h"
 
 #include <QAction>
 #include <QApplication>

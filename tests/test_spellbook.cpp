@@ -2,7 +2,7 @@
 // visible gesture and name lists from the stores.
 
 #include "spellbook/DefaultSpellbook.h"
-#include "ui/ListModel.h"
+#include "ui/model/ListModel.h"
 
 #include <QStringList>
 #include <QTest>

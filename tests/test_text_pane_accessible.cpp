@@ -3,9 +3,9 @@
 // sentence, row and paragraph, the colour and weight of each character, the geometry of
 // characters both ways, and the selection read and written through offsets.
 
-#include "ui/TextPane.h"
-#include "ui/TextPaneAccessible.h"
-#include "ui/TextPaneView.h"
+#include "ui/model/TextPane.h"
+#include "ui/widgets/TextPaneAccessible.h"
+#include "ui/widgets/TextPaneView.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>

@@ -4,8 +4,8 @@
 // frame.
 
 #include "support/PaintCounter.h"
-#include "ui/TextPane.h"
-#include "ui/TextPaneView.h"
+#include "ui/model/TextPane.h"
+#include "ui/widgets/TextPaneView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -6,7 +6,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 [ -f "$build/compile_commands.json" ] || { echo "FAIL: no compile_commands.json in $build"; exit 1; }
 run-clang-tidy -p "$build" -j "$(nproc)" -quiet \
-    "^$source_dir/(app|ui|combo|spellbook|tools|bench|tests)/[^/]*\.cpp$" >"$build/clang-tidy.log" 2>&1 || {
+    "^$source_dir/(app|ui|combo|spellbook|tools|bench|tests)/([^/]+/)*[^/]*\.cpp$" >"$build/clang-tidy.log" 2>&1 || {
     grep -E "(warning|error):" "$build/clang-tidy.log" | sort -u
     echo "FAIL: clang-tidy found the above (whole output in $build/clang-tidy.log)"
     exit 1

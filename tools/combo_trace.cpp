@@ -3,8 +3,8 @@
 
 #include "combo/ComboEngine.h"
 #include "spellbook/DefaultSpellbook.h"
-#include "ui/Error.h"
-#include "ui/TextSplit.h"
+#include "ui/model/Error.h"
+#include "ui/model/TextSplit.h"
 
 #include <QByteArray>
 #include <QFile>

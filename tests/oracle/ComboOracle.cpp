@@ -1,6 +1,6 @@
 #include "oracle/ComboOracle.h"
 
-#include "ui/Error.h"
+#include "ui/model/Error.h"
 
 using namespace Qt::StringLiterals;
 

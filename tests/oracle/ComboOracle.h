@@ -5,8 +5,8 @@
 // selection-driven colour and bold passes. It is slow on purpose and has no shortcut of any
 // kind, so that it can serve as the reference that the fast engine is checked against.
 
-#include "ui/ListModel.h"
-#include "ui/TextPane.h"
+#include "ui/model/ListModel.h"
+#include "ui/model/TextPane.h"
 
 #include <QChar>
 #include <QString>

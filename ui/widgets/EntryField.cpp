@@ -1,7 +1,7 @@
-#include "ui/EntryField.h"
+#include "ui/widgets/EntryField.h"
 
-#include "ui/HoverFrame.h"
-#include "ui/TextSplit.h"
+#include "ui/model/TextSplit.h"
+#include "ui/widgets/HoverFrame.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
-#include "ui/TextPaneAccessible.h"
+#include "ui/widgets/TextPaneAccessible.h"
 
-#include "ui/TextPane.h"
-#include "ui/TextPaneView.h"
+#include "ui/model/TextPane.h"
+#include "ui/widgets/TextPaneView.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,6 +1,6 @@
-#include "ui/TextPane.h"
+#include "ui/model/TextPane.h"
 
-#include "ui/ListModel.h"
+#include "ui/model/ListModel.h"
 
 #include <QChar>
 

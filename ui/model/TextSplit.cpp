@@ -1,6 +1,6 @@
-#include "ui/TextSplit.h"
+#include "ui/model/TextSplit.h"
 
-#include "ui/ListModel.h"
+#include "ui/model/ListModel.h"
 
 namespace quorvane {
 

@@ -1,7 +1,7 @@
-#include "ui/ListModel.h"
+#include "ui/model/ListModel.h"
 
-#include "ui/Error.h"
-#include "ui/TextSplit.h"
+#include "ui/model/Error.h"
+#include "ui/model/TextSplit.h"
 
 #include <QFileInfo>
 

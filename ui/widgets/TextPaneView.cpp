@@ -1,7 +1,7 @@
-#include "ui/TextPaneView.h"
+#include "ui/widgets/TextPaneView.h"
 
-#include "ui/HoverFrame.h"
-#include "ui/TextPaneAccessible.h"
+#include "ui/widgets/HoverFrame.h"
+#include "ui/widgets/TextPaneAccessible.h"
 
 #include <QAccessible>
 #include <QClipboard>

@@ -1,6 +1,6 @@
-#include "ui/ListBoxView.h"
+#include "ui/widgets/ListBoxView.h"
 
-#include "ui/HoverFrame.h"
+#include "ui/widgets/HoverFrame.h"
 
 #include <QAbstractListModel>
 #include <QItemSelectionModel>

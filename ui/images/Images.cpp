@@ -1,4 +1,4 @@
-#include "ui/Images.h"
+#include "ui/images/Images.h"
 
 #include <QPainter>
 #include <QPainterPath>

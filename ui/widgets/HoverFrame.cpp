@@ -1,4 +1,4 @@
-#include "ui/HoverFrame.h"
+#include "ui/widgets/HoverFrame.h"
 
 #include <QColor>
 #include <QPainter>

@@ -6,7 +6,7 @@
 // same to show. The selection that the user makes is written to the model before clicked()
 // reports it; a selection that the program writes is shown without any signal.
 
-#include "ui/ListModel.h"
+#include "ui/model/ListModel.h"
 
 #include <QListView>
 
