@@ -27,10 +27,10 @@ void TForm1::connectEvents() {
     };
     on(Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
     on(Edit1, &EntryField::mouseMoved, &TForm1::Edit1MouseMove);
-    on(ListBox1, &ListBoxView::clicked, &TForm1::ListBox1Click);
-    on(ListBox2, &ListBoxView::clicked, &TForm1::ListBox2Click);
-    on(ListBox1, &ListBoxView::doubleClicked, &TForm1::ListBox1DblClick);
-    on(ListBox2, &ListBoxView::doubleClicked, &TForm1::ListBox1DblClick);
+    on(ListBox1, &ListBoxView::rowPicked, &TForm1::ListBox1Click);
+    on(ListBox2, &ListBoxView::rowPicked, &TForm1::ListBox2Click);
+    on(ListBox1, &ListBoxView::listDoubleClicked, &TForm1::ListBox1DblClick);
+    on(ListBox2, &ListBoxView::listDoubleClicked, &TForm1::ListBox1DblClick);
     on(ListBox1, &ListBoxView::mouseMoved, &TForm1::ListBox1MouseMove);
     on(ListBox2, &ListBoxView::mouseMoved, &TForm1::ListBox2MouseMove);
     on(RichEdit2, &TextPaneView::mouseMoved, &TForm1::RichEdit2MouseMove);

@@ -39,9 +39,9 @@ struct ListWindow {
     explicit ListWindow(const QString& items, QSize size = {120, 100}) : model(items) {
         view.setModel(&model);
         view.resize(size);
-        QObject::connect(&view, &ListBoxView::clicked,
+        QObject::connect(&view, &ListBoxView::rowPicked,
                          [this] { log << u"clicked %1"_s.arg(model.selectedRow()); });
-        QObject::connect(&view, &ListBoxView::doubleClicked, [this] { log << u"double"_s; });
+        QObject::connect(&view, &ListBoxView::listDoubleClicked, [this] { log << u"double"_s; });
         QObject::connect(
             &view, &ListBoxView::mousePressed,
             [this](Qt::MouseButton button, Qt::MouseButtons down, Qt::KeyboardModifiers modifiers) {

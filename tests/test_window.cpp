@@ -283,7 +283,7 @@ private Q_SLOTS:
         form.FormCreate();
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        connect(form.ListBox2, &ListBoxView::clicked, &form, [&form] {
+        connect(form.ListBox2, &ListBoxView::rowPicked, &form, [&form] {
             form.Edit1->clear();
             form.RichEdit2Text.setSelection(0, 0);
         });

@@ -149,7 +149,7 @@ void ListBoxView::takeSelection() {
 void ListBoxView::pickRow(qsizetype row) {
     if (list_)
         list_->setSelectedRow(row);
-    Q_EMIT clicked();
+    Q_EMIT rowPicked();
 }
 
 void ListBoxView::press(QMouseEvent* event) {
@@ -185,7 +185,7 @@ void ListBoxView::mouseDoubleClickEvent(QMouseEvent* event) {
         press(event);
     event->accept();
     if (event->button() == Qt::LeftButton)
-        Q_EMIT doubleClicked();
+        Q_EMIT listDoubleClicked();
 }
 
 void ListBoxView::mouseMoveEvent(QMouseEvent* event) {

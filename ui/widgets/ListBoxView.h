@@ -3,7 +3,7 @@
 // ListBoxView shows a ListModel that it does not own; whoever changes the items calls
 // refresh(), and whoever writes the selected row calls syncSelection(). The view keeps no
 // copy of the items and every row has the same height, so a list of any length costs the
-// same to show. The selection that the user makes is written to the model before clicked()
+// same to show. The selection that the user makes is written to the model before rowPicked()
 // reports it; a selection that the program writes is shown without any signal.
 
 #include "ui/model/ListModel.h"
@@ -49,9 +49,10 @@ public:
 Q_SIGNALS:
     // The user selected a row with a left click (also on the row already selected), by
     // dragging with the left button, or from the keyboard.
-    void clicked();
-    // A left double click; its first press has already given clicked().
-    void doubleClicked();
+    void rowPicked();
+    // A left double click anywhere over the rows; its first press has already given
+    // rowPicked() when it was on a row.
+    void listDoubleClicked();
     // Any button pressed over the rows; buttonsDown includes the pressed button. Only the
     // left button selects.
     void mousePressed(Qt::MouseButton button, Qt::MouseButtons buttonsDown,
