@@ -1,10 +1,11 @@
 #include "app/AboutBox.h"
 
+#include "app/WindowPlacement.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QScreen>
 
 namespace quorvane::app {
 
@@ -34,11 +35,7 @@ void AboutBox::keyPressEvent(QKeyEvent* event) {
 
 void AboutBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event);
-    if (const QScreen* s = screen()) {
-        const QRect area = s->geometry();
-        move(area.x() + (area.width() - frameGeometry().width()) / 2,
-             area.y() + (area.height() - frameGeometry().height()) / 2);
-    }
+    centreOnScreen(*this);
 }
 
 } // namespace quorvane::app

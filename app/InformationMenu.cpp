@@ -17,11 +17,11 @@ void openAddress(const char* address) {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
 }
 
-const QString AboutText =
-    QStringLiteral("Quorvane 1.0\n"
-                   "A combo assistant for Runeclasp (a.k.a. Palmoria).\n\n"
-                   "Type the gestures made so far and see which spells they can still become.\n\n"
-                   "Written by Varnhollow - varnhollow@quorvane.example");
+constexpr QStringView AboutText =
+    u"Quorvane 1.0\n"
+    u"A combo assistant for Runeclasp (a.k.a. Palmoria).\n\n"
+    u"Type the gestures made so far and see which spells they can still become.\n\n"
+    u"Written by Varnhollow - varnhollow@quorvane.example";
 
 } // namespace
 
@@ -82,7 +82,7 @@ void TForm1::Contacttheauthor1Click() {
 }
 
 void TForm1::About1Click() {
-    AboutBox box(applicationTitle_, AboutText, this);
+    AboutBox box(applicationTitle_, AboutText.toString(), this);
     box.exec();
 }
 

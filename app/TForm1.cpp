@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <utility>
+
 namespace quorvane::app {
 
 namespace {
@@ -31,17 +33,46 @@ TextPane paneWith(const QString& text) {
 
 // Fonts are given by character height in pixels at 96 dots per inch, as the window was
 // designed; Qt scales the whole window on other screens.
-QFont pixelFont(const QString& family, int pixels, bool bold = false) {
-    QFont font(family);
+QFont pixelFont(QStringView family, int pixels, bool bold = false) {
+    QFont font(family.toString());
     font.setPixelSize(pixels);
     font.setBold(bold);
     font.setStyleHint(QFont::SansSerif);
     return font;
 }
 
-const QString FormFontFamily = QStringLiteral("MS Sans Serif");
+constexpr QStringView FormFontFamily = u"MS Sans Serif";
 // Narrower than this, the reference would be harder to read than wrapped again.
 constexpr int ReferenceMinimumStretch = 85;
+
+QLabel* caption(QWidget* parent, const QString& text, QRect geometry, Qt::Alignment alignment) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(pixelFont(FormFontFamily, 11, true));
+    label->setGeometry(geometry);
+    label->setAlignment(alignment | Qt::AlignTop);
+    return label;
+}
+
+QToolButton* flagButton(QWidget* parent, const QImage& image, QRect geometry) {
+    auto* b = new QToolButton(parent);
+    b->setAutoRaise(true); // flat until the pointer is over it
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setCursor(Qt::PointingHandCursor);
+    // The flags are pixel drawings: on a scaled screen each pixel becomes a block of pixels
+    // rather than a blur.
+    const QImage face = images::buttonImage(image);
+    QIcon icon;
+    for (int scale : {1, 2, 3}) {
+        QPixmap pixmap = QPixmap::fromImage(
+            face.scaled(face.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        pixmap.setDevicePixelRatio(scale);
+        icon.addPixmap(pixmap);
+    }
+    b->setIcon(icon);
+    b->setIconSize(image.size());
+    b->setGeometry(geometry);
+    return b;
+}
 
 } // namespace
 
@@ -63,6 +94,22 @@ TForm1::TForm1(QString applicationTitle, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::createControls() {
+    setUpWindow();
+    createTipAndBevel();
+    createFlagButtons();
+    createCaptions();
+    createMoveHistoryAndLists();
+    createPanes();
+    createButtons();
+    setTabOrder(Edit1, ListBox1);
+    setTabOrder(ListBox1, ListBox2);
+    setTabOrder(ListBox2, RichEdit1);
+    setTabOrder(RichEdit1, RichEdit2);
+    setTabOrder(RichEdit2, Button1);
+    setTabOrder(Button1, Button2);
+}
+
+void TForm1::setUpWindow() {
     setWindowTitle(QStringLiteral("Quorvane - by Varnhollow"));
     // A fixed-size window with a title bar and a close button only; it keeps its taskbar
     // entry, which a tool window would lose on some desktops.
@@ -72,112 +119,94 @@ void TForm1::createControls() {
     setFont(pixelFont(FormFontFamily, 11));
     setAutoFillBackground(true);
     setBackgroundRole(QPalette::Button);
+}
 
-    const auto label = [this](const QString& caption, QRect geometry, Qt::Alignment alignment) {
-        auto* l = new QLabel(caption, this);
-        l->setFont(pixelFont(FormFontFamily, 11, true));
-        l->setGeometry(geometry);
-        l->setAlignment(alignment | Qt::AlignTop);
-        return l;
-    };
-    Label1 = label(EnglishTip.toString(), {16, 347, 413, 13}, Qt::AlignLeft);
+void TForm1::createTipAndBevel() {
+    Label1 = caption(this, EnglishTip.toString(), {16, 347, 413, 13}, Qt::AlignLeft);
     Label1->adjustSize(); // sized to its caption
 
     Bevel1 = new QFrame(this);
     Bevel1->setFrameShape(QFrame::HLine);
     Bevel1->setFrameShadow(QFrame::Sunken);
     Bevel1->setGeometry(0, 362, 521, 2); // the etched line along the bottom of 0,355 521 x 9
+}
 
-    const auto flag = [this](const QImage& image, QRect geometry) {
-        auto* b = new QToolButton(this);
-        b->setAutoRaise(true); // flat until the pointer is over it
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setCursor(Qt::PointingHandCursor);
-        // The flags are pixel drawings: on a scaled screen each pixel becomes a block of
-        // pixels rather than a blur.
-        const QImage face = images::buttonImage(image);
-        QIcon icon;
-        for (int scale : {1, 2, 3}) {
-            QPixmap pixmap = QPixmap::fromImage(
-                face.scaled(face.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-            pixmap.setDevicePixelRatio(scale);
-            icon.addPixmap(pixmap);
-        }
-        b->setIcon(icon);
-        b->setIconSize(image.size());
-        b->setGeometry(geometry);
-        return b;
-    };
-    SpeedButton1 = flag(images::italyFlag(), {474, 432, 40, 25});
-    SpeedButton2 = flag(images::unitedKingdomFlag(), {474, 392, 40, 28});
-    SpeedButton3 = flag(images::spainFlag(), {474, 464, 40, 28});
+void TForm1::createFlagButtons() {
+    SpeedButton1 = flagButton(this, images::italyFlag(), {474, 432, 40, 25});
+    SpeedButton2 = flagButton(this, images::unitedKingdomFlag(), {474, 392, 40, 28});
+    SpeedButton3 = flagButton(this, images::spainFlag(), {474, 464, 40, 28});
     SpeedButton1->setAccessibleName(tr("Italian reference"));
     SpeedButton2->setAccessibleName(tr("English reference"));
     SpeedButton3->setAccessibleName(tr("Spanish reference"));
+}
 
-    Label2 = label(QStringLiteral("Last moves:"), {8, 16, 69, 13}, Qt::AlignLeft);
+void TForm1::createCaptions() {
+    Label2 = caption(this, QStringLiteral("Last moves:"), {8, 16, 69, 13}, Qt::AlignLeft);
     Label2->adjustSize();
-    Label3 = label(QStringLiteral("----=== Spell Reference ===----"), {8, 368, 465, 13},
-                   Qt::AlignHCenter);
-    Label4 = label(QStringLiteral("----=== Combos ===----"), {8, 40, 257, 13}, Qt::AlignHCenter);
-    Label5 =
-        label(QStringLiteral("----=== Spells List ===----"), {272, 0, 241, 13}, Qt::AlignHCenter);
+    Label3 = caption(this, QStringLiteral("----=== Spell Reference ===----"), {8, 368, 465, 13},
+                     Qt::AlignHCenter);
+    Label4 =
+        caption(this, QStringLiteral("----=== Combos ===----"), {8, 40, 257, 13}, Qt::AlignHCenter);
+    Label5 = caption(this, QStringLiteral("----=== Spells List ===----"), {272, 0, 241, 13},
+                     Qt::AlignHCenter);
+}
 
+void TForm1::createMoveHistoryAndLists() {
     Edit1 = new EntryField(this);
     Edit1->setFont(pixelFont(FormFontFamily, 16, true));
     Edit1->setGeometry(80, 8, 185, 28);
+    Edit1->setAccessibleName(tr("Last moves"));
 
     ListBox1 = new ListBoxView(this);
     ListBox1->setModel(&ListBox1Items);
     ListBox1->setGeometry(272, 16, 81, 313);
+    ListBox1->setAccessibleName(tr("Spell gestures"));
     ListBox2 = new ListBoxView(this);
     ListBox2->setModel(&ListBox2Items);
     ListBox2->setGeometry(352, 16, 161, 313);
+    ListBox2->setAccessibleName(tr("Spell names"));
+}
 
+void TForm1::createPanes() {
     RichEdit1 = new TextPaneView(this);
     RichEdit1->setModel(&RichEdit1Text);
     RichEdit1->setFont(pixelFont(FormFontFamily, 13));
     RichEdit1->setGeometry(8, 56, 257, 289);
+    RichEdit1->setAccessibleName(tr("Combos"));
 
     // Size and font first: the reference is laid out for the width it is given.
     RichEdit2Text.setText(spellbook::startupReferenceText());
     RichEdit2 = new TextPaneView(this);
     RichEdit2->setGeometry(8, 384, 465, 161);
-    RichEdit2->setFont(pixelFont(QStringLiteral("Tahoma"), 11));
+    RichEdit2->setFont(pixelFont(u"Tahoma", 11));
     RichEdit2->setWrap(TextPaneView::Wrap::AtWidth);
     RichEdit2->setHideSelection(false);
     RichEdit2->setModel(&RichEdit2Text);
     // The start-up text is broken into lines for a narrower Tahoma than most desktops have.
     RichEdit2->narrowFontToFitLines(ReferenceMinimumStretch);
-
-    Edit1->setAccessibleName(tr("Last moves"));
-    ListBox1->setAccessibleName(tr("Spell gestures"));
-    ListBox2->setAccessibleName(tr("Spell names"));
-    RichEdit1->setAccessibleName(tr("Combos"));
     RichEdit2->setAccessibleName(tr("Spell reference"));
+}
 
+void TForm1::createButtons() {
     Button1 = new QPushButton(QStringLiteral("&Info"), this);
     Button1->setGeometry(476, 512, 37, 25);
     Button2 = new QPushButton(QStringLiteral("Change &Spellbook"), this);
     Button2->setGeometry(312, 330, 161, 17);
-
-    setTabOrder(Edit1, ListBox1);
-    setTabOrder(ListBox1, ListBox2);
-    setTabOrder(ListBox2, RichEdit1);
-    setTabOrder(RichEdit1, RichEdit2);
-    setTabOrder(RichEdit2, Button1);
-    setTabOrder(Button1, Button2);
 }
 
 QFileDialog* TForm1::openDialog() {
-    // Made when a load command first needs it: building a file dialog costs about as much as
-    // the rest of the window, and most sessions never load a file.
-    if (!OpenDialog1) {
-        OpenDialog1 = new QFileDialog(this);
-        OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    // Made anew for each visit, so that it starts from the file last chosen, by either command,
+    // in its folder, or before the first choice from the working folder with no name: a
+    // dialog kept between visits would keep the folder and the name that a cancelled visit
+    // went to, and it has no public way to forget a typed name. Made only when a load command
+    // needs it, since building one costs about as much as the rest of the window.
+    delete std::exchange(OpenDialog1, new QFileDialog(this));
+    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
+    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
+    if (lastChosenFile_.isEmpty())
         OpenDialog1->setDirectory(QStringLiteral("."));
-        OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    }
+    else
+        OpenDialog1->selectFile(lastChosenFile_);
     return OpenDialog1;
 }
 

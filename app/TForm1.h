@@ -136,6 +136,13 @@ public:
 
 private:
     void createControls();
+    void setUpWindow();
+    void createTipAndBevel();
+    void createFlagButtons();
+    void createCaptions();
+    void createMoveHistoryAndLists();
+    void createPanes();
+    void createButtons();
     void createMenus();
     void connectEvents();
     void switchLanguage(spellbook::Language language, const TextPane& reference,

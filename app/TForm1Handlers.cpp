@@ -12,9 +12,9 @@
 #include <QCursor>
 #include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 
 namespace quorvane::app {
@@ -74,10 +74,7 @@ void TForm1::FormCreate() {
 
 void TForm1::Edit1Change() {
     // The pane shows whatever the engine left, also the lines found before an error.
-    struct Refresh {
-        TextPaneView* view;
-        ~Refresh() { view->refresh(); }
-    } refresh{RichEdit1};
+    const auto refresh = qScopeGuard([this] { RichEdit1->refresh(); });
     engine_.recompute(Edit1->text(), ListBox1Items, ListBox2Items, RichEdit1Text);
 }
 
@@ -191,16 +188,6 @@ void TForm1::Runeclasporiginal1Click() {
 
 void TForm1::loadList(ListModel& list, ListBoxView* view) {
     QFileDialog* dialog = openDialog();
-    // Every visit starts from the file last chosen, by either command, in its folder; before
-    // the first choice, from the working folder with no name. The folder that a cancelled
-    // visit went to and the name it typed are forgotten: the dialog would otherwise keep them.
-    if (!lastChosenFile_.isEmpty()) {
-        dialog->selectFile(lastChosenFile_);
-    } else {
-        dialog->setDirectory(QStringLiteral("."));
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-            name->clear();
-    }
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;
     const QString path = dialog->selectedFiles().constFirst();

@@ -14,13 +14,13 @@ namespace {
 // the regular one, and bold marks the exact match in the combos pane, so Qt emboldens the
 // regular face instead. The package's "MS Sans Serif" is a bitmap font with three sizes and no
 // bold; the window's sans-serif text uses Tahoma too, which has its proportions at these sizes.
-const QString WineTahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+constexpr QStringView WineTahoma = u"/usr/share/wine/fonts/tahoma.ttf";
 
 void registerOnce() {
     // Asking the font database which families it has would make it read every installed font,
     // which costs more than the rest of the start-up; registering one file does not.
-    const bool haveTahoma =
-        QFile::exists(WineTahoma) && QFontDatabase::addApplicationFont(WineTahoma) >= 0;
+    const bool haveTahoma = QFile::exists(WineTahoma.toString()) &&
+                            QFontDatabase::addApplicationFont(WineTahoma.toString()) >= 0;
     const QStringList fallbacks = {QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")};
     QStringList forSansSerif = fallbacks;
     if (haveTahoma)

@@ -3,6 +3,7 @@
 
 #include "app/StartupRules.h"
 #include "app/TForm1.h"
+#include "app/WindowPlacement.h"
 #include "ui/images/Images.h"
 #include "ui/widgets/EntryField.h"
 #include "ui/widgets/TextPaneAccessible.h"
@@ -11,13 +12,12 @@
 #include <QApplication>
 #include <QFrame>
 #include <QIcon>
-#include <QScreen>
 
 namespace {
 
 QIcon programIcon() {
     QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256})
+    for (int size : quorvane::images::programIconSizes)
         icon.addPixmap(QPixmap::fromImage(quorvane::images::programIcon(size)));
     return icon;
 }
@@ -47,12 +47,7 @@ int main(int argc, char* argv[]) {
     quorvane::app::TForm1 form(title);
     form.guarded([&form] { form.FormCreate(); });
 
-    if (const QScreen* screen = form.screen()) {
-        const QRect area = screen->geometry();
-        const QSize frame = form.frameGeometry().size();
-        form.move(area.x() + (area.width() - frame.width()) / 2,
-                  area.y() + (area.height() - frame.height()) / 2);
-    }
+    quorvane::app::centreOnScreen(form);
     form.show();
     form.activateWindow();
     form.Edit1->setFocus(Qt::ActiveWindowFocusReason);

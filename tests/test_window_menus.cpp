@@ -662,7 +662,7 @@ private Q_SLOTS:
     }
 
     // The dialog is made on first use, starts in the working folder, chooses one existing file
-    // of any name, and is shared by both commands, which start from the last file chosen.
+    // of any name, and serves both commands, which start from the last file chosen.
     void dialogStartsInTheWorkingFolderAndRemembersTheLastFile() {
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
@@ -684,27 +684,26 @@ private Q_SLOTS:
 
         struct Seen {
             QString directory, name;
+            QFileDialog::FileMode fileMode;
+            QFileDialog::AcceptMode acceptMode;
         };
         QList<Seen> seen;
-        const auto look = [&seen](QWidget* widget) {
+        const auto look = [&seen, &form](QWidget* widget) {
             auto* dialog = static_cast<QFileDialog*>(widget);
-            seen << Seen{dialog->directory().absolutePath(), fileNameEdit(dialog)->text()};
+            QCOMPARE(form.OpenDialog1, dialog);
+            seen << Seen{dialog->directory().absolutePath(), fileNameEdit(dialog)->text(),
+                         dialog->fileMode(), dialog->acceptMode()};
         };
-        QFileDialog* shared = nullptr;
 
         // Gestures: from the working folder, choose one/gestures.any.
         {
             Script script;
             script.then(modal<QFileDialog>(), [&](QWidget* dialog) {
                 look(dialog);
-                shared = static_cast<QFileDialog*>(dialog);
                 choose(first)(dialog);
             });
             startLoad(form, script, Command::Gestures);
         }
-        QCOMPARE(form.OpenDialog1, shared);
-        QCOMPARE(shared->fileMode(), QFileDialog::ExistingFile);
-        QCOMPARE(shared->acceptMode(), QFileDialog::AcceptOpen);
         QCOMPARE(form.ListBox1Items.items(), (QStringList{u"DFW"_s, u"SD"_s}));
         // Names: starts with that file; choose two/names.
         {
@@ -726,7 +725,6 @@ private Q_SLOTS:
             });
             startLoad(form, script, Command::Gestures);
         }
-        QCOMPARE(form.OpenDialog1, shared);
         QCOMPARE(form.ListBox1Items.items(),
                  (QStringList{u"Cure Light Wounds"_s, u"Magic Missile"_s}));
 
@@ -737,6 +735,10 @@ private Q_SLOTS:
         QCOMPARE(seen[1].name, u"gestures.any"_s);
         QCOMPARE(seen[2].directory, working + u"/two"_s);
         QCOMPARE(seen[2].name, u"names"_s);
+        for (const Seen& visit : seen) {
+            QCOMPARE(visit.fileMode, QFileDialog::ExistingFile);
+            QCOMPARE(visit.acceptMode, QFileDialog::AcceptOpen);
+        }
     }
 
     // A cancelled visit, in which the user went to another folder and typed a name, is not

@@ -139,95 +139,118 @@ QImage programIcon(int size) {
     return image;
 }
 
-void paintProgramIcon(QPainter& painter, int size) {
-    painter.fillRect(QRect(0, 0, size, size), QColor(14, 12, 22));
-    painter.setRenderHint(QPainter::Antialiasing);
-    // The drawing is laid out on a 32-unit grid; scaling the painter rather than the
-    // finished image keeps the strokes crisp at every size.
-    painter.scale(size / 32.0, size / 32.0);
-    const double pixel = 32.0 / size;
-    // Below 32 pixels a thin stroke would fade to grey, so none gets thinner than a pixel.
-    const auto pen = [pixel](const QColor& colour, double width) {
-        return QPen(colour, std::max(width, pixel), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-    };
+namespace {
 
-    struct Finger {
-        double left;
-        double top;
-        double width;
-    };
-    // Edges sit on pixel centres of the 32-pixel drawing, so at that size each finger is a
-    // pair of one-pixel lines with a dark pixel between fingers.
-    constexpr std::array<Finger, 4> fingers{{
-        {11.5, 8.5, 2.0},
-        {15.5, 5.5, 2.0},
-        {19.5, 6.5, 2.0},
-        {23.5, 9.5, 2.0},
-    }};
-    constexpr double palmTop = 16.5;
+// The drawing is laid out on a 32-unit grid. Edges sit on pixel centres of the 32-pixel
+// drawing, so at that size each finger is a pair of one-pixel lines with a dark pixel between
+// fingers.
+struct Finger {
+    double left;
+    double top;
+    double width;
+};
+constexpr std::array<Finger, 4> IconFingers{{
+    {11.5, 8.5, 2.0},
+    {15.5, 5.5, 2.0},
+    {19.5, 6.5, 2.0},
+    {23.5, 9.5, 2.0},
+}};
+constexpr double IconPalmTop = 16.5;
 
-    QPainterPath hand;
-    hand.setFillRule(Qt::WindingFill);
-    for (const Finger& f : fingers)
-        hand.addRoundedRect(QRectF(f.left, f.top, f.width, palmTop + 3.0 - f.top), f.width / 2,
-                            f.width / 2);
+// The open hand in its parts: the fingers are drawn alone at small sizes.
+struct HandShape {
     QPainterPath palm;
-    palm.moveTo(11.5, palmTop + 1.0);
-    palm.lineTo(25.5, palmTop + 1.0);
+    QPainterPath thumb;
+    QPainterPath outline; // fingers, palm and thumb as one shape
+};
+
+HandShape handShape() {
+    HandShape shape;
+    QPainterPath& palm = shape.palm;
+    palm.moveTo(11.5, IconPalmTop + 1.0);
+    palm.lineTo(25.5, IconPalmTop + 1.0);
     palm.lineTo(25.5, 22.0);
     palm.cubicTo(25.5, 24.5, 24.5, 26.0, 23.5, 27.0);
     palm.lineTo(23.5, 33.0);
     palm.lineTo(14.5, 33.0);
     palm.lineTo(14.5, 28.0);
-    palm.cubicTo(12.5, 26.5, 11.5, 25.0, 11.5, palmTop + 1.0);
+    palm.cubicTo(12.5, 26.5, 11.5, 25.0, 11.5, IconPalmTop + 1.0);
     palm.closeSubpath();
-    hand.addPath(palm);
 
     QPainterPath thumb;
     thumb.addRoundedRect(QRectF(-1.5, -8.5, 3.0, 11.0), 1.5, 1.5);
     QTransform thumbPlace;
     thumbPlace.translate(13.0, 23.5);
     thumbPlace.rotate(-42);
-    hand.addPath(thumbPlace.map(thumb));
-    const QPainterPath outline = hand.simplified();
+    shape.thumb = thumbPlace.map(thumb);
 
-    const QColor whiteInk(250, 250, 252);
-    const QColor green(80, 230, 120);
-    const QColor violet(180, 110, 255);
+    QPainterPath hand;
+    hand.setFillRule(Qt::WindingFill);
+    for (const Finger& f : IconFingers)
+        hand.addRoundedRect(QRectF(f.left, f.top, f.width, IconPalmTop + 3.0 - f.top), f.width / 2,
+                            f.width / 2);
+    hand.addPath(palm);
+    hand.addPath(shape.thumb);
+    shape.outline = hand.simplified();
+    return shape;
+}
 
+// `pixel` is one device pixel in grid units.
+void drawHand(QPainter& painter, int size, double pixel) {
+    const HandShape shape = handShape();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(pen(whiteInk, 1.0));
     if (size >= 24) {
-        painter.drawPath(outline);
-    } else {
-        // Too few pixels to outline each finger: the fingers become single strokes on top
-        // of an outlined palm, which still reads as an open hand.
-        QPainterPath palmAndThumb = palm;
-        palmAndThumb.addPath(thumbPlace.map(thumb));
-        painter.drawPath(palmAndThumb.simplified());
-        for (const Finger& f : fingers) {
-            // Snapped to a pixel centre so each finger stays one sharp pixel wide.
-            const double middle = (std::floor((f.left + f.width / 2) / pixel) + 0.5) * pixel;
-            painter.drawLine(QPointF(middle, f.top + 0.5), QPointF(middle, palmTop + 1.0));
-        }
+        painter.drawPath(shape.outline);
+        return;
     }
+    // Too few pixels to outline each finger: the fingers become single strokes on top of an
+    // outlined palm, which still reads as an open hand.
+    QPainterPath palmAndThumb = shape.palm;
+    palmAndThumb.addPath(shape.thumb);
+    painter.drawPath(palmAndThumb.simplified());
+    for (const Finger& f : IconFingers) {
+        // Snapped to a pixel centre so each finger stays one sharp pixel wide.
+        const double middle = (std::floor((f.left + f.width / 2) / pixel) + 0.5) * pixel;
+        painter.drawLine(QPointF(middle, f.top + 0.5), QPointF(middle, IconPalmTop + 1.0));
+    }
+}
 
-    // Green life lines across the palm.
-    painter.setPen(pen(green, 1.0));
+void drawLifeLines(QPainter& painter) {
     QPainterPath lines;
     lines.moveTo(15.5, 21.0);
     lines.quadTo(19.5, 20.0, 23.5, 20.5);
     lines.moveTo(16.5, 26.5);
     lines.quadTo(15.5, 24.5, 16.0, 23.0);
     painter.drawPath(lines);
+}
 
-    // Violet rays around the open hand.
-    painter.setPen(pen(violet, 1.0));
+void drawRays(QPainter& painter) {
     painter.drawLine(QPointF(9.0, 6.0), QPointF(7.0, 4.0));
     painter.drawLine(QPointF(16.5, 2.5), QPointF(16.5, 0.5));
     painter.drawLine(QPointF(25.0, 5.0), QPointF(27.0, 3.0));
     painter.drawLine(QPointF(28.0, 12.5), QPointF(30.5, 11.5));
     painter.drawLine(QPointF(4.0, 10.0), QPointF(2.0, 8.5));
+}
+
+} // namespace
+
+void paintProgramIcon(QPainter& painter, int size) {
+    painter.fillRect(QRect(0, 0, size, size), QColor(14, 12, 22));
+    painter.setRenderHint(QPainter::Antialiasing);
+    // Scaling the painter rather than the finished image keeps the strokes crisp at every
+    // size.
+    painter.scale(size / 32.0, size / 32.0);
+    const double pixel = 32.0 / size;
+    // Below 32 pixels a thin stroke would fade to grey, so none gets thinner than a pixel.
+    const auto pen = [pixel](const QColor& colour) {
+        return QPen(colour, std::max(1.0, pixel), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    };
+    painter.setPen(pen(QColor(250, 250, 252))); // white ink
+    drawHand(painter, size, pixel);
+    painter.setPen(pen(QColor(80, 230, 120))); // green
+    drawLifeLines(painter);
+    painter.setPen(pen(QColor(180, 110, 255))); // violet
+    drawRays(painter);
 }
 
 } // namespace quorvane::images
