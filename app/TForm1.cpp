@@ -213,6 +213,8 @@ QFileDialog* TForm1::openDialog() {
 void TForm1::showErrorBox(const QString& message) {
     QMessageBox box(QMessageBox::Critical, applicationTitle_, errorBoxText(message),
                     QMessageBox::Ok, this);
+    // A message quotes file names, which may hold anything, markup included.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -523,25 +523,31 @@ private Q_SLOTS:
         QTest::addColumn<Command>("command");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("fileName");
         QTest::newRow("gestures, no read permission")
-            << Command::Gestures << u"unreadable"_s << reason(EACCES);
+            << Command::Gestures << u"unreadable"_s << reason(EACCES) << u"chosen"_s;
         QTest::newRow("names, removed after it was chosen")
-            << Command::Names << u"removed"_s << reason(ENOENT);
+            << Command::Names << u"removed"_s << reason(ENOENT) << u"chosen"_s;
         QTest::newRow("gestures, a folder by the time it is read")
-            << Command::Gestures << u"folder"_s << reason(EISDIR);
+            << Command::Gestures << u"folder"_s << reason(EISDIR) << u"chosen"_s;
         QTest::newRow("names, a named pipe without a writer")
-            << Command::Names << u"pipe"_s << u"Not a regular file"_s;
-        QTest::newRow("gestures, a socket") << Command::Gestures << u"socket"_s << reason(ENXIO);
+            << Command::Names << u"pipe"_s << u"Not a regular file"_s << u"chosen"_s;
+        QTest::newRow("gestures, a socket")
+            << Command::Gestures << u"socket"_s << reason(ENXIO) << u"chosen"_s;
+        // Legal in a file name; the box must show it as it is, not as markup.
+        QTest::newRow("names, a pipe named like markup")
+            << Command::Names << u"pipe"_s << u"Not a regular file"_s << u"<i>notes &amp; more"_s;
     }
     void fileThatCannotBeOpened() {
         QFETCH(Command, command);
         QFETCH(QString, kind);
         QFETCH(QString, reason);
+        QFETCH(QString, fileName);
         if (kind == u"unreadable"_s && ::geteuid() == 0)
             QSKIP("Running as root: a missing read permission does not stop reading");
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
-        const QString path = dir.filePath(u"chosen"_s);
+        const QString path = dir.filePath(fileName);
         int socketFd = -1;
         if (kind == u"pipe"_s) {
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
@@ -574,6 +580,7 @@ private Q_SLOTS:
 
         QString boxTitle, boxText;
         QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
+        Qt::TextFormat boxFormat = Qt::AutoText;
         Script script;
         script
             .then(modal<QFileDialog>(),
@@ -596,12 +603,14 @@ private Q_SLOTS:
                 boxTitle = box->windowTitle();
                 boxText = box->text();
                 boxIcon = box->icon();
+                boxFormat = box->textFormat();
                 press(Qt::Key_Return)(box);
             });
         startLoad(form, script, command);
 
         QCOMPARE(boxTitle, u"Quorvane"_s);
         QCOMPARE(boxIcon, QMessageBox::Critical);
+        QCOMPARE(boxFormat, Qt::PlainText);
         QCOMPARE(boxText, u"Cannot open file \"%1\". %2."_s.arg(path, reason));
         QCOMPARE(form.ListBox1Items.items(), defaultGestures(form));
         QCOMPARE(form.ListBox2Items.items(), defaultNames(form));
