@@ -56,6 +56,11 @@ struct Span {
     qsizetype end = 0;
 };
 
+Span accessibleSelection(const TextPane& pane) {
+    const qsizetype start = pane.selectionStart();
+    return {accessibleOffset(pane, start), accessibleOffset(pane, start + pane.selectionLength())};
+}
+
 // The view of a TextPaneView for assistive technology: a read-only multi-line text whose
 // characters carry the colour and weight the view draws them in. Attributes follow the
 // names and value forms of a Qt rich-text widget (CSS-like "name:value;" pairs), which Qt's
@@ -182,9 +187,9 @@ public:
         *startOffset = *endOffset = 0;
         if (selectionIndex != 0 || selectionCount() == 0)
             return;
-        const qsizetype start = pane()->selectionStart();
-        *startOffset = toInt(accessibleOffset(*pane(), start));
-        *endOffset = toInt(accessibleOffset(*pane(), start + pane()->selectionLength()));
+        const Span selected = accessibleSelection(*pane());
+        *startOffset = toInt(selected.start);
+        *endOffset = toInt(selected.end);
     }
 
     // The pane has one selection: adding one replaces it.
@@ -195,11 +200,8 @@ public:
     void setSelection(int selectionIndex, int startOffset, int endOffset) override {
         if (selectionIndex != 0 || !pane())
             return;
-        const qsizetype n = length();
-        const qsizetype a = std::clamp<qsizetype>(std::min(startOffset, endOffset), 0, n);
-        const qsizetype b = std::clamp<qsizetype>(std::max(startOffset, endOffset), 0, n);
-        const qsizetype from = panePosition(*pane(), a);
-        select(from, panePosition(*pane(), b) - from);
+        const PaneRange range = paneRange(startOffset, endOffset);
+        select(range.start, range.length);
     }
 
     void removeSelection(int selectionIndex) override {
@@ -215,7 +217,7 @@ public:
     void setCursorPosition(int position) override {
         if (!pane())
             return;
-        select(panePosition(*pane(), std::clamp<qsizetype>(position, 0, length())), 0);
+        select(panePositionOf(position), 0);
         view()->scrollToSelection();
     }
 
@@ -248,17 +250,29 @@ public:
     void scrollToSubstring(int startIndex, int endIndex) override {
         if (!pane())
             return;
-        const qsizetype n = length();
-        const qsizetype a = std::clamp<qsizetype>(std::min(startIndex, endIndex), 0, n);
-        const qsizetype b = std::clamp<qsizetype>(std::max(startIndex, endIndex), 0, n);
-        const qsizetype from = panePosition(*pane(), a);
-        view()->scrollToRange(from, panePosition(*pane(), b) - from);
+        const PaneRange range = paneRange(startIndex, endIndex);
+        view()->scrollToRange(range.start, range.length);
     }
 
 private:
     TextPaneView* view() const { return static_cast<TextPaneView*>(widget()); }
     const TextPane* pane() const { return view()->model(); }
     qsizetype length() const { return pane() ? accessibleLength(*pane()) : 0; }
+
+    // Offsets from assistive technology may lie outside the text; they are taken to its ends.
+    qsizetype panePositionOf(int offset) const {
+        return panePosition(*pane(), std::clamp<qsizetype>(offset, 0, length()));
+    }
+
+    // The stretch of the pane between two offsets given in either order.
+    struct PaneRange {
+        qsizetype start = 0;
+        qsizetype length = 0;
+    };
+    PaneRange paneRange(int oneEnd, int otherEnd) const {
+        const qsizetype start = panePositionOf(std::min(oneEnd, otherEnd));
+        return {start, panePositionOf(std::max(oneEnd, otherEnd)) - start};
+    }
 
     // A selection made by assistive technology is the user's, like one made with the mouse;
     // the refresh shows it and reports it back.
@@ -462,9 +476,9 @@ void AccessibleTextReport::update(TextPaneView& view, bool textMayHaveChanged) {
     int selectionStart = cursor;
     int selectionEnd = cursor;
     if (pane && pane->selectionLength() > 0) {
-        selectionStart = toInt(accessibleOffset(*pane, pane->selectionStart()));
-        selectionEnd =
-            toInt(accessibleOffset(*pane, pane->selectionStart() + pane->selectionLength()));
+        const Span selected = accessibleSelection(*pane);
+        selectionStart = toInt(selected.start);
+        selectionEnd = toInt(selected.end);
     }
     if (textMayHaveChanged || !known_) {
         QString now = pane ? accessibleText(*pane, 0, accessibleLength(*pane)) : QString();
