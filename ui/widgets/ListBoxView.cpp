@@ -64,10 +64,7 @@ private:
 } // namespace detail
 
 ListBoxView::ListBoxView(QWidget* parent)
-    : QListView(parent), adapter_(new detail::ListAdapter(this)) {
-    setFrameShape(QFrame::NoFrame);
-    setFrameShadow(QFrame::Plain);
-    setLineWidth(HoverFrameWidth);
+    : HoverFramed(parent), adapter_(new detail::ListAdapter(this)) {
     setFocusPolicy(Qt::StrongFocus);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -114,25 +111,6 @@ void ListBoxView::syncSelection() {
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
                                                  QItemSelectionModel::Rows);
     scrollTo(index, QAbstractItemView::EnsureVisible);
-}
-
-void ListBoxView::setHoverFrame(bool on) {
-    if (on == hoverFrame_)
-        return;
-    hoverFrame_ = on;
-    // The frame's width keeps the viewport and the scroll bar inside the frame; its pixels
-    // are drawn over by paintHoverFrame. Setting the viewport margins again makes the scroll
-    // area lay out its children at once.
-    setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
-    setViewportMargins(viewportMargins());
-    update();
-}
-
-bool ListBoxView::event(QEvent* event) {
-    const bool handled = QListView::event(event);
-    if (event->type() == QEvent::Paint && hoverFrame_)
-        paintHoverFrame(*this);
-    return handled;
 }
 
 qsizetype ListBoxView::viewSelectedRow() const {

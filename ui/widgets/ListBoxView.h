@@ -7,6 +7,7 @@
 // reports it; a selection that the program writes is shown without any signal.
 
 #include "ui/model/ListModel.h"
+#include "ui/widgets/HoverFrame.h"
 
 #include <QListView>
 
@@ -21,7 +22,7 @@ namespace detail {
 class ListAdapter;
 }
 
-class ListBoxView : public QListView {
+class ListBoxView : public HoverFramed<QListView> {
     Q_OBJECT
 
 public:
@@ -38,10 +39,6 @@ public:
     // clears the selection for a row that does not exist. A row already selected is left
     // alone, without scrolling.
     void syncSelection();
-
-    // A flat two-pixel frame inside the bounds, which shrinks the content area by as much.
-    void setHoverFrame(bool on);
-    bool hoverFrame() const { return hoverFrame_; }
 
     // The row height at 96 dots per inch.
     static constexpr int DesignRowHeight = 13;
@@ -61,7 +58,6 @@ Q_SIGNALS:
     void mouseMoved();
 
 protected:
-    bool event(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -79,7 +75,6 @@ private:
 
     ListModel* list_ = nullptr;
     detail::ListAdapter* adapter_ = nullptr; // a child of the view
-    bool hoverFrame_ = false;
     bool syncing_ = false;
     bool pressDelivered_ = false;
 };

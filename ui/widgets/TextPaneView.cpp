@@ -64,10 +64,7 @@ bool isWordCharacter(QChar c) {
 
 } // namespace
 
-TextPaneView::TextPaneView(QWidget* parent) : QAbstractScrollArea(parent) {
-    setFrameShape(QFrame::NoFrame);
-    setFrameShadow(QFrame::Plain);
-    setLineWidth(HoverFrameWidth);
+TextPaneView::TextPaneView(QWidget* parent) : HoverFramed(parent) {
     setFocusPolicy(Qt::StrongFocus);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -162,18 +159,6 @@ void TextPaneView::setHideSelection(bool hide) {
         return;
     hideSelection_ = hide;
     viewport()->update();
-}
-
-void TextPaneView::setHoverFrame(bool on) {
-    if (on == hoverFrame_)
-        return;
-    hoverFrame_ = on;
-    // The frame's width, unlike viewport margins, keeps the scroll bars inside the frame too;
-    // its pixels are drawn over by paintHoverFrame. Setting the viewport margins again makes
-    // the scroll area lay out its children at once.
-    setFrameShape(on ? QFrame::Box : QFrame::NoFrame);
-    setViewportMargins(viewportMargins());
-    update();
 }
 
 qsizetype TextPaneView::lineCount() const {
@@ -562,10 +547,7 @@ bool TextPaneView::event(QEvent* event) {
             return true;
         }
     }
-    const bool handled = QAbstractScrollArea::event(event);
-    if (event->type() == QEvent::Paint && hoverFrame_)
-        quorvane::paintHoverFrame(*this);
-    return handled;
+    return HoverFramed::event(event);
 }
 
 void TextPaneView::changeEvent(QEvent* event) {

@@ -9,6 +9,7 @@
 // pane holds. The selection it shows, and the one the mouse makes, is the model's.
 
 #include "ui/model/TextPane.h"
+#include "ui/widgets/HoverFrame.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -26,7 +27,7 @@ namespace quorvane {
 
 class AccessibleTextReport;
 
-class TextPaneView : public QAbstractScrollArea {
+class TextPaneView : public HoverFramed<QAbstractScrollArea> {
     Q_OBJECT
 
 public:
@@ -53,10 +54,6 @@ public:
     // When on, the selection is drawn only while the view has the focus.
     void setHideSelection(bool hide);
     bool hideSelection() const { return hideSelection_; }
-
-    // A flat two-pixel frame inside the bounds, which shrinks the content area by as much.
-    void setHoverFrame(bool on);
-    bool hoverFrame() const { return hoverFrame_; }
 
     // The model's lines, formats or selection changed.
     void refresh();
@@ -123,7 +120,6 @@ private:
     TextPane* model_ = nullptr;
     Wrap wrap_ = Wrap::None;
     bool hideSelection_ = true;
-    bool hoverFrame_ = false;
 
     int rowHeight_ = 1;
     int breakWidth_ = 1; // the room that a selected line break takes
