@@ -1,6 +1,7 @@
 #include "ui/widgets/TextPaneAccessible.h"
 
 #include "ui/model/TextPane.h"
+#include "ui/widgets/QtColour.h"
 #include "ui/widgets/TextPaneView.h"
 
 #include <QAccessible>
@@ -40,10 +41,6 @@ qsizetype lineOfOffset(const TextPane& pane, qsizetype offset) {
             hi = mid;
     }
     return lo;
-}
-
-QColor toQColor(Colour c) {
-    return QColor(int(c.bgr & 0xFF), int((c.bgr >> 8) & 0xFF), int((c.bgr >> 16) & 0xFF));
 }
 
 QString rgb(const QColor& c) {

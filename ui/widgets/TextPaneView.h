@@ -10,6 +10,7 @@
 
 #include "ui/model/TextPane.h"
 #include "ui/widgets/HoverFrame.h"
+#include "ui/widgets/TextPaneLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -18,10 +19,6 @@
 #include <QString>
 
 #include <memory>
-#include <unordered_map>
-#include <vector>
-
-class QTextLayout;
 
 namespace quorvane {
 
@@ -96,22 +93,12 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
-    qsizetype lineCount() const;
-    QTextLayout& layoutOf(qsizetype line) const;
-    std::unique_ptr<QTextLayout> newLayout(qsizetype line) const;
-    void startWrapping() const;
-    void wrapThrough(qsizetype last) const;
-    bool wrappingComplete() const;
-    int wrapWidth() const;
-    int lineTop(qsizetype line) const;
-    qsizetype lineAtY(int contentY) const;
-    int contentHeight() const;
-    int lineWidth(qsizetype line) const;
+    qsizetype lineCount() const { return lines_.lineCount(); }
     void widenFor(qsizetype firstLine, qsizetype lastLine);
-    void updateMetrics();
+    void widenForScreen();
     void updateScrollBars();
     void ensureVisible(QRect contentRect);
-    QRect contentCharacterRect(qsizetype position) const;
+    QPoint scrollOffset() const;
     void selectTo(qsizetype position);
     void selectWordAt(qsizetype position);
     bool selectionShown() const;
@@ -121,23 +108,12 @@ private:
     Wrap wrap_ = Wrap::None;
     bool hideSelection_ = true;
 
-    int rowHeight_ = 1;
-    int breakWidth_ = 1; // the room that a selected line break takes
-
-    // Without wrapping: the layouts of recently drawn lines, and the width of the widest line
-    // measured since the last refresh, which grows as wider lines come into view.
-    mutable std::unordered_map<qsizetype, std::unique_ptr<QTextLayout>> rowLayouts_;
+    // A cache: the const mappings between positions and points lay out what they need.
+    mutable detail::TextPaneLayout lines_{*this};
+    // Without wrapping: the width of the widest line measured since the last refresh, which
+    // grows as wider lines come into view.
     int contentWidth_ = 0;
-
-    // With wrapping: every line's layout and the width it was laid out at, and the top of every
-    // line (plus the total height), exact for the first exactLines_ lines and estimated after.
-    mutable std::vector<std::unique_ptr<QTextLayout>> wrapped_;
-    mutable std::vector<int> wrappedAt_;
-    mutable std::vector<int> tops_;
-    mutable qsizetype exactLines_ = 0;
     QBasicTimer finishWrapping_;
-    mutable int wrappedWidth_ = -1;
-    mutable bool wrappedStale_ = true;
 
     qsizetype anchor_ = 0; // the fixed end of a selection made with the mouse
     bool selecting_ = false;
