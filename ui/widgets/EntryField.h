@@ -1,9 +1,7 @@
 #pragma once
 
-// EntryField is the move-history field: whatever enters it, typed, pasted or set by the
-// program, is stored in capitals, character by character, so its length never changes and
-// every change is reported by a single textChanged() with the final text. It has no length
-// limit, gaining the focus selects nothing, and it starts with the hover frame.
+// The move-history field: whatever enters it, typed, pasted or set by the program, is stored
+// in capitals, and every change is reported by a single textChanged() with the final text.
 
 #include <QLineEdit>
 
@@ -19,7 +17,6 @@ class EntryField : public QLineEdit {
 public:
     explicit EntryField(QWidget* parent = nullptr);
 
-    // A flat two-pixel frame inside the bounds, which shrinks the content area by as much.
     void setHoverFrame(bool on);
     bool hoverFrame() const { return hoverFrame_; }
 
@@ -35,7 +32,7 @@ protected:
 private:
     void applyFrameMargins();
 
-    bool hoverFrame_ = true;
+    bool hoverFrame_ = true; // the window starts with the focus, and so the frame, here
 };
 
 } // namespace quorvane

@@ -1,10 +1,7 @@
 #pragma once
 
-// ListBoxView shows a ListModel that it does not own; whoever changes the items calls
-// refresh(), and whoever writes the selected row calls syncSelection(). The view keeps no
-// copy of the items and every row has the same height, so a list of any length costs the
-// same to show. The selection that the user makes is written to the model before rowPicked()
-// reports it; a selection that the program writes is shown without any signal.
+// A list box over a ListModel that it does not own. It keeps no copy of the items and every
+// row has the same height, so that a list of any length costs the same to show.
 
 #include "ui/model/ListModel.h"
 #include "ui/widgets/HoverFrame.h"
@@ -45,7 +42,8 @@ public:
 
 Q_SIGNALS:
     // The user selected a row with a left click (also on the row already selected), by
-    // dragging with the left button, or from the keyboard.
+    // dragging with the left button, or from the keyboard; the model holds it already. A row
+    // that the program selects is shown without this signal.
     void rowPicked();
     // A left double click anywhere over the rows; its first press has already given
     // rowPicked() when it was on a row.

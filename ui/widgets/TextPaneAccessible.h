@@ -1,11 +1,7 @@
 #pragma once
 
 // What assistive technology (screen readers, magnifiers, the AT-SPI bus on Linux) sees of a
-// text pane: a read-only multi-line text with its selection, its caret, the place of every
-// character on screen and the colour and weight of every character, as a standard text
-// widget offers them. The text is the pane's lines, each followed by one "\n": the CR LF that
-// ends a line in the pane is one character here, as a screen reader expects a line break to
-// be, so offsets here and text positions of the pane differ by one for every line before.
+// text pane, as a standard read-only text widget offers it.
 
 #include <QString>
 #include <QStringView>
@@ -21,9 +17,10 @@ class TextPaneView;
 // start-up, before the first window is shown; calling it again changes nothing.
 void installAccessibility();
 
-// Conversions between the pane's text positions and accessible offsets. A position on the
-// LF of a CR LF, which only half a line break covers, maps to the offset after the break, so
-// that a selection holding the CR holds the break.
+// A screen reader expects a line break to be one character, so the accessible text is the
+// pane's lines each followed by one "\n", and an offset is a text position less one for every
+// line before. A position on the LF of a CR LF, which only half a line break covers, maps to
+// the offset after the break, so that a selection holding the CR holds the break.
 qsizetype accessibleLength(const TextPane& pane);
 qsizetype accessibleOffset(const TextPane& pane, qsizetype position);
 qsizetype panePosition(const TextPane& pane, qsizetype offset);
