@@ -1,7 +1,8 @@
 #include "ui/model/ListModel.h"
 
+#include "ui/model/Codepage.h"
 #include "ui/model/Error.h"
-#include "ui/model/TextSplit.h"
+#include "ui/model/LineSplitter.h"
 
 #include <QFileInfo>
 
@@ -66,13 +67,12 @@ quint64 nextRevision() {
 
 } // namespace
 
-// Splits text into the list's three stores as it arrives, piece by piece, so that a file is
-// decoded straight into the items' buffer: CR LF, a lone CR and a lone LF each end an item
-// (a CR LF split between two pieces too), a zero character ends the text, and a break at the
-// very end adds no item.
+// Fills the list's three stores as the text arrives, piece by piece, so that a file is
+// decoded straight into the items' buffer; LineSplitter draws the items' borders.
 class ListModel::Builder {
 public:
-    enum class Outcome { More, Ended, TooLarge };
+    // The splitter stops only at an item that would end beyond MaxCharacters.
+    using Outcome = LineSplitter::Outcome;
 
     // What a file's size lets a load expect is reserved at once, so that a big list does not
     // grow step by step. The reservation is only a hint: a sparse file may claim terabytes
@@ -91,49 +91,19 @@ public:
     Outcome append(const Char* data, qsizetype n, Decode decode) {
         if (n == 0)
             return Outcome::More;
-        qsizetype i = 0;
-        if (crPending_) {
-            crPending_ = false;
-            if (decode(data[0]) == u'\n')
-                i = 1;
-        }
-        if (size_ + (n - i) > chars_.capacity()) {
+        if (size_ + n > chars_.capacity()) {
             try {
-                chars_.reserve(std::max(size_ + (n - i), 2 * chars_.capacity()));
+                chars_.reserve(std::max(size_ + n, 2 * chars_.capacity()));
             } catch (const std::bad_alloc&) {
-                chars_.reserve(size_ + (n - i)); // the last room there is, or out of memory
+                chars_.reserve(size_ + n); // the last room there is, or out of memory
             }
             adviseHugePages(chars_.data(), chars_.capacity() * qsizetype(sizeof(char16_t)));
         }
-        chars_.resize(size_ + (n - i));
+        chars_.resize(size_ + n);
         char16_t* const base = reinterpret_cast<char16_t*>(chars_.data());
         char16_t* out = base + size_;
-        Outcome outcome = Outcome::More;
-        for (; i < n; ++i) {
-            const char16_t c = decode(data[i]);
-            if (c > u'\r') [[likely]] {
-                *out++ = c;
-                continue;
-            }
-            if (c == u'\0') {
-                outcome = Outcome::Ended;
-                break;
-            }
-            if (c == u'\r' || c == u'\n') {
-                if (!endItem(base, out - base)) {
-                    outcome = Outcome::TooLarge;
-                    break;
-                }
-                if (c == u'\r') {
-                    if (i + 1 == n)
-                        crPending_ = true;
-                    else if (decode(data[i + 1]) == u'\n')
-                        ++i;
-                }
-                continue;
-            }
-            *out++ = c;
-        }
+        const Outcome outcome = splitter_.split(
+            data, n, decode, out, [&](const char16_t* end) { return endItem(base, end - base); });
         size_ = out - base;
         chars_.resize(size_);
         return outcome;
@@ -177,11 +147,11 @@ private:
         return true;
     }
 
+    LineSplitter splitter_;
     QString chars_;
     qsizetype size_ = 0;
     std::vector<quint32> ends_;
     std::vector<unsigned char> leads_;
-    bool crPending_ = false;
 };
 
 QString ListModel::item(qsizetype row) const {
@@ -241,7 +211,7 @@ ListModel& ListModel::operator=(ListModel&& other) noexcept {
 void ListModel::setText(QStringView text) {
     Builder builder(text.size());
     const auto same = [](QChar c) { return c.unicode(); };
-    if (builder.append(text.data(), text.size(), same) == Builder::Outcome::TooLarge ||
+    if (builder.append(text.data(), text.size(), same) == Builder::Outcome::Stopped ||
         !builder.finish(*this))
         throw Error(QStringLiteral("Out of memory"));
     selected_ = -1;
@@ -282,7 +252,7 @@ void ListModel::loadFromFile(const QString& path) {
                 raiseCannotOpen(path, systemReason(errno));
             }
             const auto outcome = builder.append(piece, qsizetype(got), decode);
-            if (outcome == Builder::Outcome::TooLarge)
+            if (outcome == Builder::Outcome::Stopped)
                 raiseCannotOpen(path, systemReason(EFBIG));
             if (outcome == Builder::Outcome::Ended)
                 break;

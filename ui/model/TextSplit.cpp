@@ -1,12 +1,23 @@
 #include "ui/model/TextSplit.h"
 
-#include "ui/model/ListModel.h"
+#include "ui/model/LineSplitter.h"
 
 namespace quorvane {
 
-// Lists and panes split texts with the list's own splitting, so the rule is written once.
 QStringList splitItems(QStringView text) {
-    return ListModel(text).items();
+    QStringList items;
+    QString chars(text.size(), Qt::Uninitialized); // the items' characters, breaks left out
+    char16_t* out = reinterpret_cast<char16_t*>(chars.data());
+    const char16_t* begin = out; // of the item that the next break ends
+    const auto same = [](QChar c) { return c.unicode(); };
+    LineSplitter().split(text.data(), text.size(), same, out, [&](const char16_t* end) {
+        items.append(QString(reinterpret_cast<const QChar*>(begin), end - begin));
+        begin = end;
+        return true;
+    });
+    if (out > begin)
+        items.append(QString(reinterpret_cast<const QChar*>(begin), out - begin));
+    return items;
 }
 
 QString joinItems(const QStringList& items) {
@@ -19,14 +30,6 @@ QString joinItems(const QStringList& items) {
         text += item;
         text += u"\r\n";
     }
-    return text;
-}
-
-QString decodeCodepage(QByteArrayView bytes) {
-    QString text(bytes.size(), Qt::Uninitialized);
-    char16_t* out = reinterpret_cast<char16_t*>(text.data());
-    for (qsizetype i = 0; i < bytes.size(); ++i)
-        out[i] = decodeCodepageByte(static_cast<unsigned char>(bytes[i]));
     return text;
 }
 
