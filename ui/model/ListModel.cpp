@@ -4,61 +4,14 @@
 #include "ui/model/Error.h"
 #include "ui/model/LineSplitter.h"
 
-#include <QFileInfo>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
-#include <cstring>
-#include <fcntl.h>
 #include <new>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quorvane {
 
 namespace {
-
-// The system's description of a failure, without trailing blanks and full stops, so that
-// the error box can add its own full stop.
-QString systemReason(int error) {
-    QString reason = QString::fromLocal8Bit(std::strerror(error));
-    while (!reason.isEmpty() && (reason.back() == u' ' || reason.back() == u'.'))
-        reason.chop(1);
-    return reason;
-}
-
-[[noreturn]] void raiseCannotOpen(const QString& path, const QString& reason) {
-    throw Error(QStringLiteral("Cannot open file \"%1\". %2")
-                    .arg(QFileInfo(path).absoluteFilePath(), reason));
-}
-
-// Closes a descriptor on every way out.
-struct FileDescriptor {
-    int fd;
-    ~FileDescriptor() {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// A buffer of many megabytes is written once from end to end; taking its memory in large
-// pages costs far fewer page faults, which dominate the time of a big load.
-void adviseHugePages(void* data, qsizetype bytes) {
-    constexpr qsizetype Worthwhile = qsizetype(8) << 20;
-    if (bytes < Worthwhile)
-        return;
-    const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
-    char* const first = static_cast<char*>(data);
-    const std::uintptr_t skip = (page - reinterpret_cast<std::uintptr_t>(first) % page) % page;
-    char* const begin = first + skip;
-    char* end = first + bytes;
-    end -= reinterpret_cast<std::uintptr_t>(end) % page;
-    if (end > begin)
-        ::madvise(begin, std::size_t(end - begin), MADV_HUGEPAGE);
-}
 
 quint64 nextRevision() {
     static std::atomic<quint64> revisions{0};
@@ -77,14 +30,15 @@ public:
     // What a file's size lets a load expect is reserved at once, so that a big list does not
     // grow step by step. The reservation is only a hint: a sparse file may claim terabytes
     // and hold a few lines before its first zero byte, so when the memory for the claim
-    // cannot be had, the buffers grow as the items arrive instead.
-    explicit Builder(qsizetype expectedCharacters) {
+    // cannot be had, the buffers grow as the items arrive instead. A file's reader may know
+    // how to make the filling of big buffers cheaper.
+    Builder(qsizetype expectedCharacters, const FileReader* reader) : reader_(reader) {
         try {
             chars_.reserve(std::min(expectedCharacters, MaxCharacters));
         } catch (const std::bad_alloc&) {
             chars_.reserve(std::min(expectedCharacters, qsizetype(1) << 16));
         }
-        adviseHugePages(chars_.data(), chars_.capacity() * qsizetype(sizeof(char16_t)));
+        advise(chars_.data(), chars_.capacity() * qsizetype(sizeof(char16_t)));
     }
 
     template <typename Char, typename Decode>
@@ -97,7 +51,7 @@ public:
             } catch (const std::bad_alloc&) {
                 chars_.reserve(size_ + n); // the last room there is, or out of memory
             }
-            adviseHugePages(chars_.data(), chars_.capacity() * qsizetype(sizeof(char16_t)));
+            advise(chars_.data(), chars_.capacity() * qsizetype(sizeof(char16_t)));
         }
         chars_.resize(size_ + n);
         char16_t* const base = reinterpret_cast<char16_t*>(chars_.data());
@@ -119,8 +73,8 @@ public:
         } catch (const std::bad_alloc&) {
             return;
         }
-        adviseHugePages(ends_.data(), qsizetype(ends_.capacity()) * qsizetype(sizeof(quint32)));
-        adviseHugePages(leads_.data(), qsizetype(leads_.capacity()));
+        advise(ends_.data(), qsizetype(ends_.capacity()) * qsizetype(sizeof(quint32)));
+        advise(leads_.data(), qsizetype(leads_.capacity()));
     }
     qsizetype items() const { return qsizetype(ends_.size()); }
 
@@ -147,6 +101,12 @@ private:
         return true;
     }
 
+    void advise(void* data, qsizetype bytes) const {
+        if (reader_)
+            reader_->adviseFill(data, bytes);
+    }
+
+    const FileReader* reader_;
     LineSplitter splitter_;
     QString chars_;
     qsizetype size_ = 0;
@@ -209,7 +169,7 @@ ListModel& ListModel::operator=(ListModel&& other) noexcept {
 }
 
 void ListModel::setText(QStringView text) {
-    Builder builder(text.size());
+    Builder builder(text.size(), nullptr);
     const auto same = [](QChar c) { return c.unicode(); };
     if (builder.append(text.data(), text.size(), same) == Builder::Outcome::Stopped ||
         !builder.finish(*this))
@@ -218,47 +178,31 @@ void ListModel::setText(QStringView text) {
     revision_ = nextRevision();
 }
 
-void ListModel::loadFromFile(const QString& path) {
-    // Non-blocking open: a named pipe without a writer or a device must not hang the program.
-    FileDescriptor file{
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)};
-    if (file.fd < 0)
-        raiseCannotOpen(path, systemReason(errno));
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
-        raiseCannotOpen(path, systemReason(errno));
-    if (S_ISDIR(info.st_mode))
-        raiseCannotOpen(path, systemReason(EISDIR));
-    if (!S_ISREG(info.st_mode))
-        raiseCannotOpen(path, QStringLiteral("Not a regular file"));
-
+void ListModel::loadFromFile(const QString& path, FileReaderKind readerKind) {
     // The bytes are decoded as they are read; the rest of the file after a zero byte is
     // never shown, so it is not read. A file too big for the memory there is gives the same
     // error as one that cannot be read, and the list stays as it was.
     try {
-        Builder builder(qsizetype(info.st_size));
+        const std::unique_ptr<FileReader> file = FileReader::open(path, readerKind);
+        const qint64 size = file->size();
+        Builder builder(qsizetype(size), file.get());
         const auto decode = [](char b) {
             return decodeCodepageByte(static_cast<unsigned char>(b));
         };
         char piece[1 << 16];
         qint64 read = 0;
         for (;;) {
-            const ssize_t got = ::read(file.fd, piece, sizeof piece);
+            const qsizetype got = file->read(piece, qsizetype(sizeof piece));
             if (got == 0)
                 break;
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                raiseCannotOpen(path, systemReason(errno));
-            }
-            const auto outcome = builder.append(piece, qsizetype(got), decode);
+            const auto outcome = builder.append(piece, got, decode);
             if (outcome == Builder::Outcome::Stopped)
                 raiseCannotOpen(path, systemReason(EFBIG));
             if (outcome == Builder::Outcome::Ended)
                 break;
             // The first piece tells how long the lines are; the file's size, how many to expect.
-            if (read == 0 && got < info.st_size)
-                builder.expectItems(builder.items() * (info.st_size / got) * 9 / 8 + 16);
+            if (read == 0 && got < size)
+                builder.expectItems(builder.items() * (size / got) * 9 / 8 + 16);
             read += got;
         }
         if (!builder.finish(*this))

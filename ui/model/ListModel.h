@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/model/FileReader.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -61,8 +63,9 @@ public:
     // Reads the whole file and writes its bytes, one byte to one character, as the list's
     // text. Raises "Cannot open file "%s". %s" and leaves the list as it was when the file
     // cannot be opened or read, for anything that is not a regular file, and when the items
-    // would not fit in memory or would hold more than MaxCharacters.
-    void loadFromFile(const QString& path);
+    // would not fit in memory or would hold more than MaxCharacters. The reader is the
+    // build's unless a test asks for another one.
+    void loadFromFile(const QString& path, FileReaderKind reader = defaultFileReader());
 
     // Changes with every write of the items and is never the same for two different
     // contents, so that work derived from the items can be kept until it changes.

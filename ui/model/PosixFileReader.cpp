@@ -1,0 +1,92 @@
+#include "ui/model/FileReader.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdint>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorvane {
+
+namespace {
+
+// Closes a descriptor on every way out, a constructor's error too.
+struct Descriptor {
+    int fd;
+    explicit Descriptor(int fd) : fd(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+class PosixFileReader final : public FileReader {
+public:
+    // Non-blocking open: a named pipe without a writer or a device must not hang the program.
+    // The kind of file is then asked of the open descriptor, so that nothing can take the
+    // name's place between the question and the reading.
+    explicit PosixFileReader(const QString& path)
+        : path_(path), file_(::open(QFile::encodeName(path).constData(),
+                                    O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)) {
+        if (file_.fd < 0)
+            raiseCannotOpen(path, systemReason(errno));
+        struct stat info {};
+        if (::fstat(file_.fd, &info) != 0)
+            raiseCannotOpen(path, systemReason(errno));
+        if (S_ISDIR(info.st_mode))
+            raiseCannotOpen(path, systemReason(EISDIR));
+        if (!S_ISREG(info.st_mode))
+            raiseCannotOpen(path, QStringLiteral("Not a regular file"));
+        size_ = qint64(info.st_size);
+    }
+
+    qint64 size() const override { return size_; }
+
+    qsizetype read(char* piece, qsizetype capacity) override {
+        for (;;) {
+            const ssize_t got = ::read(file_.fd, piece, std::size_t(capacity));
+            if (got >= 0)
+                return qsizetype(got);
+            if (errno != EINTR)
+                raiseCannotOpen(path_, systemReason(errno));
+        }
+    }
+
+    // Taking the memory in large pages costs far fewer page faults, which dominate the time
+    // of a big load.
+    void adviseFill(void* data, qsizetype bytes) const override {
+#ifdef MADV_HUGEPAGE
+        constexpr qsizetype Worthwhile = qsizetype(8) << 20;
+        if (bytes < Worthwhile)
+            return;
+        const auto page = std::uintptr_t(::sysconf(_SC_PAGESIZE));
+        char* const first = static_cast<char*>(data);
+        const std::uintptr_t skip = (page - reinterpret_cast<std::uintptr_t>(first) % page) % page;
+        char* const begin = first + skip;
+        char* end = first + bytes;
+        end -= reinterpret_cast<std::uintptr_t>(end) % page;
+        if (end > begin)
+            ::madvise(begin, std::size_t(end - begin), MADV_HUGEPAGE);
+#else
+        FileReader::adviseFill(data, bytes);
+#endif
+    }
+
+private:
+    QString path_;
+    Descriptor file_;
+    qint64 size_ = 0;
+};
+
+} // namespace
+
+std::unique_ptr<FileReader> detail::openPosixFile(const QString& path) {
+    return std::make_unique<PosixFileReader>(path);
+}
+
+} // namespace quorvane
