@@ -1,11 +1,15 @@
 // The text pane and list models: text layout and positions, the case-blind windowed Find,
-// selection formatting, the splitting of texts into items, item reads out of range and
-// loading lists from files in the 8-bit character set.
+// selection formatting, the splitting of texts into items, whole and in pieces, item reads out
+// of range and loading lists from files in the 8-bit character set, through every file reader
+// that the build holds.
 
 #include "support/PaneLines.h"
 #include "ui/model/Error.h"
+#include "ui/model/FileReader.h"
+#include "ui/model/LineSplitter.h"
 #include "ui/model/ListModel.h"
 #include "ui/model/TextPane.h"
+#include "ui/model/TextSplit.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -14,10 +18,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,12 +47,42 @@ const CharFormat plain{};
 const CharFormat blue{clBlue, false};
 const CharFormat red{clRed, false};
 
+const char* readerName(FileReaderKind reader) {
+    return reader == FileReaderKind::Posix ? "POSIX" : "QFile";
+}
+
+QString reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The items of a text that reaches the splitter in two pieces cut at `cut`, gathered as a
+// list gathers them.
+QStringList splitInTwo(QStringView text, qsizetype cut) {
+    QString chars(text.size(), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(chars.data());
+    const char16_t* begin = out;
+    QStringList items;
+    const auto endItem = [&](const char16_t* end) {
+        items.append(QString(reinterpret_cast<const QChar*>(begin), end - begin));
+        begin = end;
+        return true;
+    };
+    const auto same = [](QChar c) { return c.unicode(); };
+    LineSplitter splitter;
+    if (splitter.split(text.data(), cut, same, out, endItem) == LineSplitter::Outcome::More)
+        splitter.split(text.data() + cut, text.size() - cut, same, out, endItem);
+    if (out > begin)
+        items.append(QString(reinterpret_cast<const QChar*>(begin), out - begin));
+    return items;
+}
+
 } // namespace
 
 class ModelsTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase();
     void paneTextAndPositions();
     void find_data();
     void onlySpaceAndBracketFoldToThemselves();
@@ -76,6 +113,17 @@ private:
 
     QTemporaryDir dir_;
 };
+
+// What the failing loads read: a folder, a named pipe, a link to a device and a link loop.
+void ModelsTest::initTestCase() {
+    QVERIFY(dir_.isValid());
+    const QDir dir(dir_.path());
+    QVERIFY(dir.mkpath(u"folder"_s));
+    const auto at = [&](const QString& name) { return QFile::encodeName(dir.filePath(name)); };
+    QCOMPARE(::mkfifo(at(u"pipe"_s).constData(), 0600), 0);
+    QCOMPARE(::symlink("/dev/zero", at(u"zero"_s).constData()), 0);
+    QCOMPARE(::symlink(at(u"loop"_s).constData(), at(u"loop"_s).constData()), 0);
+}
 
 void ModelsTest::paneTextAndPositions() {
     const TextPane pane = paneOf({u"a"_s, u"bc"_s});
@@ -221,6 +269,7 @@ void ModelsTest::splitting_data() {
     QTest::newRow("LF CR is two breaks") << u"A\n\rB"_s << QStringList{u"A"_s, QString(), u"B"_s};
     QTest::newRow("LF CR at the end") << u"A\n\r"_s << QStringList{u"A"_s, QString()};
     QTest::newRow("CR CR LF") << u"A\r\r\nB"_s << QStringList{u"A"_s, QString(), u"B"_s};
+    QTest::newRow("CR CR") << u"A\r\rB\r"_s << QStringList{u"A"_s, QString(), u"B"_s};
     QTest::newRow("LF LF") << u"A\n\nB"_s << QStringList{u"A"_s, QString(), u"B"_s};
     QTest::newRow("CR LF CR LF") << u"A\r\n\r\nB"_s << QStringList{u"A"_s, QString(), u"B"_s};
     QTest::newRow("zero character ends the text")
@@ -232,10 +281,15 @@ void ModelsTest::splitting_data() {
     QTest::newRow("blanks and case kept") << u" dfw \tX\n"_s << QStringList{u" dfw \tX"_s};
 }
 
-// Lists and panes split a whole text the same way.
+// Lists, panes and splitItems split a whole text the same way, and a text cut anywhere into
+// two pieces splits as it does whole.
 void ModelsTest::splitting() {
     QFETCH(QString, text);
     QFETCH(QStringList, items);
+
+    QCOMPARE(splitItems(text), items);
+    for (qsizetype cut = 0; cut <= text.size(); ++cut)
+        QVERIFY2(splitInTwo(text, cut) == items, qPrintable(u"cut at %1"_s.arg(cut)));
 
     ListModel list;
     list.setText(text);
@@ -284,38 +338,44 @@ void ModelsTest::writingItemsSelectsNoRow() {
 }
 
 void ModelsTest::loadFromFile_data() {
+    QTest::addColumn<FileReaderKind>("reader");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QStringList>("items");
 
-    QTest::newRow("gesture file") << QByteArray("DFW\r\nSD\r\n") << QStringList{u"DFW"_s, u"SD"_s};
-    QTest::newRow("LF LF, no final break")
-        << QByteArray("A\n\nB") << QStringList{u"A"_s, QString(), u"B"_s};
-    QTest::newRow("LF CR") << QByteArray("A\n\rB") << QStringList{u"A"_s, QString(), u"B"_s};
-    QTest::newRow("CR CR LF") << QByteArray("A\r\r\nB") << QStringList{u"A"_s, QString(), u"B"_s};
-    QTest::newRow("CR LF CR LF") << QByteArray("A\r\n\r\nB")
-                                 << QStringList{u"A"_s, QString(), u"B"_s};
-    QTest::newRow("zero byte") << QByteArray("A\r\nB\0C", 6) << QStringList{u"A"_s, u"B"_s};
-    QTest::newRow("blank and lower case kept")
-        << QByteArray(" DFW\r\nsd\r\n") << QStringList{u" DFW"_s, u"sd"_s};
-    QTest::newRow("empty file") << QByteArray() << QStringList();
-    QTest::newRow("UTF-16 text is one item") << QByteArray("\xFF\xFE"
-                                                           "A\0B\0\r\0\n\0",
-                                                           10)
-                                             << QStringList{u"\u00FF\u00FE"
-                                                            "A"_s};
-    QTest::newRow("byte-order mark kept") << QByteArray("\xEF\xBB\xBF"
-                                                        "DFW")
-                                          << QStringList{u"\u00EF\u00BB\u00BF"
-                                                         "DFW"_s};
-    QTest::newRow("UTF-8 letter as two characters")
-        << QByteArray("M\xC3\xA1gico") << QStringList{u"M\u00C3\u00A1gico"_s};
-    QTest::newRow("Windows-1252 80 to 9F")
-        << QByteArray("\x80\x8A\x8C\x8E\x99\x9A\x9C\x9E\x9F")
-        << QStringList{u"\u20AC\u0160\u0152\u017D\u2122\u0161\u0153\u017E\u0178"_s};
-    QTest::newRow("unassigned bytes keep their value")
-        << QByteArray("\x81\x8D\x8F\x90\x9D") << QStringList{u"\u0081\u008D\u008F\u0090\u009D"_s};
-    QTest::newRow("A0 to FF as Latin-1")
-        << QByteArray("\xA0\xC9\xE9\xDF\xFF") << QStringList{u"\u00A0\u00C9\u00E9\u00DF\u00FF"_s};
+    struct Row {
+        QByteArray name;
+        QByteArray bytes;
+        QStringList items;
+    };
+    QList<Row> rows{
+        {"gesture file", "DFW\r\nSD\r\n", {u"DFW"_s, u"SD"_s}},
+        {"LF LF, no final break", "A\n\nB", {u"A"_s, QString(), u"B"_s}},
+        {"LF CR", "A\n\rB", {u"A"_s, QString(), u"B"_s}},
+        {"CR CR LF", "A\r\r\nB", {u"A"_s, QString(), u"B"_s}},
+        {"CR LF CR LF", "A\r\n\r\nB", {u"A"_s, QString(), u"B"_s}},
+        {"zero byte", QByteArray("A\r\nB\0C", 6), {u"A"_s, u"B"_s}},
+        {"blank and lower case kept", " DFW\r\nsd\r\n", {u" DFW"_s, u"sd"_s}},
+        {"empty file", QByteArray(), {}},
+        {"UTF-16 text is one item",
+         QByteArray("\xFF\xFE"
+                    "A\0B\0\r\0\n\0",
+                    10),
+         {u"\u00FF\u00FE"
+          "A"_s}},
+        {"byte-order mark kept",
+         "\xEF\xBB\xBF"
+         "DFW",
+         {u"\u00EF\u00BB\u00BF"
+          "DFW"_s}},
+        {"UTF-8 letter as two characters", "M\xC3\xA1gico", {u"M\u00C3\u00A1gico"_s}},
+        {"Windows-1252 80 to 9F",
+         "\x80\x8A\x8C\x8E\x99\x9A\x9C\x9E\x9F",
+         {u"\u20AC\u0160\u0152\u017D\u2122\u0161\u0153\u017E\u0178"_s}},
+        {"unassigned bytes keep their value",
+         "\x81\x8D\x8F\x90\x9D",
+         {u"\u0081\u008D\u008F\u0090\u009D"_s}},
+        {"A0 to FF as Latin-1", "\xA0\xC9\xE9\xDF\xFF", {u"\u00A0\u00C9\u00E9\u00DF\u00FF"_s}},
+    };
 
     // Files of a few megabytes are read a piece at a time: breaks and zero bytes that fall
     // on any side of a piece's end split as they would anywhere else.
@@ -323,18 +383,24 @@ void ModelsTest::loadFromFile_data() {
     for (const qsizetype at : {MiB - 2, MiB - 1, MiB, MiB + 1, 2 * MiB - 1}) {
         const QByteArray lead(at, 'D');
         const QString item = QString::fromLatin1(lead);
-        const auto row = [&](const char* what) -> QTestData& {
-            return QTest::addRow("%s at %lld", what, static_cast<long long>(at));
+        const auto name = [&](const char* what) {
+            return QByteArray(what) + " at " + QByteArray::number(at);
         };
-        row("CR LF") << lead + "\r\nS" << QStringList{item, u"S"_s};
-        row("CR CR") << lead + "\r\rS" << QStringList{item, QString(), u"S"_s};
-        row("LF CR") << lead + "\n\rS" << QStringList{item, QString(), u"S"_s};
-        row("zero byte") << lead + QByteArray("\0\r\nS", 4) + QByteArray(MiB, 'W')
-                         << QStringList{item};
+        rows.append({name("CR LF"), lead + "\r\nS", {item, u"S"_s}});
+        rows.append({name("CR CR"), lead + "\r\rS", {item, QString(), u"S"_s}});
+        rows.append({name("LF CR"), lead + "\n\rS", {item, QString(), u"S"_s}});
+        rows.append(
+            {name("zero byte"), lead + QByteArray("\0\r\nS", 4) + QByteArray(MiB, 'W'), {item}});
     }
+
+    for (const FileReaderKind reader : fileReaders())
+        for (const Row& row : rows)
+            QTest::addRow("%s: %s", readerName(reader), row.name.constData())
+                << reader << row.bytes << row.items;
 }
 
 void ModelsTest::loadFromFile() {
+    QFETCH(FileReaderKind, reader);
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, items);
     QVERIFY(dir_.isValid());
@@ -343,7 +409,7 @@ void ModelsTest::loadFromFile() {
     QVERIFY(writeFile(path, bytes));
     ListModel list(u"old\r\nrows\r\n");
     list.setSelectedRow(1);
-    list.loadFromFile(path);
+    list.loadFromFile(path, reader);
     QCOMPARE(list.items(), items);
     QCOMPARE(list.selectedRow(), -1);
 }
@@ -371,31 +437,39 @@ void ModelsTest::leadBytesAndViews() {
     QVERIFY(list.revision() != moved.revision());
 }
 
+// Nothing but a regular file is read, and none of these blocks: a pipe without a writer and a
+// device are refused before a byte is read. On Linux both readers give the same reasons.
 void ModelsTest::loadFailureLeavesList_data() {
+    QTest::addColumn<FileReaderKind>("reader");
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("reason"); // empty: any reason
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing file") << u"missing.txt"_s << u"No such file or directory"_s;
-    QTest::newRow("directory") << u"folder"_s << QString();
+    const QString notRegular = u"Not a regular file"_s;
+    const std::pair<const char*, std::pair<QString, QString>> rows[] = {
+        {"missing file", {u"missing.txt"_s, reason(ENOENT)}},
+        {"folder", {u"folder"_s, reason(EISDIR)}},
+        {"named pipe without a writer", {u"pipe"_s, notRegular}},
+        {"device", {u"/dev/zero"_s, notRegular}},
+        {"link to a device", {u"zero"_s, notRegular}},
+        {"link loop", {u"loop"_s, reason(ELOOP)}},
+        // A regular file whose reading fails.
+        {"process memory", {u"/proc/self/mem"_s, reason(EIO)}},
+    };
+    for (const FileReaderKind reader : fileReaders())
+        for (const auto& [row, file] : rows)
+            QTest::addRow("%s: %s", readerName(reader), row) << reader << file.first << file.second;
 }
 
 void ModelsTest::loadFailureLeavesList() {
+    QFETCH(FileReaderKind, reader);
     QFETCH(QString, name);
     QFETCH(QString, reason);
-    QVERIFY(dir_.isValid());
-    QVERIFY(QDir(dir_.path()).mkpath(u"folder"_s));
-
     const QString path = QDir(dir_.path()).absoluteFilePath(name);
     ListModel list(u"DFW\r\nSD\r\n");
     list.setSelectedRow(1);
-    const QString message = errorOf([&] { list.loadFromFile(path); });
+    const QString message = errorOf([&] { list.loadFromFile(path, reader); });
 
-    const QString prefix = u"Cannot open file \"%1\". "_s.arg(path);
-    QVERIFY2(message.startsWith(prefix), qPrintable(message));
-    QVERIFY2(message.size() > prefix.size() && !message.endsWith(u'.') && !message.endsWith(u' '),
-             qPrintable(message));
-    if (!reason.isEmpty())
-        QCOMPARE(message, prefix + reason);
+    QCOMPARE(message, u"Cannot open file \"%1\". %2"_s.arg(path, reason));
     QCOMPARE(list.items(), (QStringList{u"DFW"_s, u"SD"_s}));
     QCOMPARE(list.selectedRow(), 1);
 }
@@ -405,28 +479,35 @@ void ModelsTest::loadFailureLeavesList() {
 // ending the program; a sparse file that claims far more than that but holds a few lines
 // before its first zero byte loads them.
 void ModelsTest::loadUnderMemoryLimit_data() {
+    QTest::addColumn<FileReaderKind>("reader");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<qint64>("size"); // the file's size, a hole after the bytes
     QTest::addColumn<QStringList>("items");
     QTest::addColumn<bool>("fails");
 
     constexpr qint64 MiB = 1 << 20;
-    QTest::newRow("48 MiB of text: 96 MiB of characters")
-        << QByteArray(48 * MiB, 'D') << 48 * MiB << QStringList() << true;
-    QTest::newRow("48 MiB of short lines")
-        << QByteArray("DFW\r\n").repeated(48 * MiB / 5) << 48 * MiB << QStringList() << true;
+    const QByteArray text(48 * MiB, 'D');
+    const QByteArray shortLines = QByteArray("DFW\r\n").repeated(48 * MiB / 5);
     const QByteArray lines = QByteArray("DFW\r\nSD\r\n").repeated(20000);
     QStringList items;
     for (int i = 0; i < 20000; ++i)
         items << u"DFW"_s << u"SD"_s;
-    QTest::newRow("a few lines, then a hole up to 64 GiB")
-        << lines << (qint64(64) << 30) << items << false;
+    for (const FileReaderKind reader : fileReaders()) {
+        const auto row = [&](const char* name) -> QTestData& {
+            return QTest::addRow("%s: %s", readerName(reader), name) << reader;
+        };
+        row("48 MiB of text: 96 MiB of characters") << text << 48 * MiB << QStringList() << true;
+        row("48 MiB of short lines") << shortLines << 48 * MiB << QStringList() << true;
+        row("a few lines, then a hole up to 64 GiB")
+            << lines << (qint64(64) << 30) << items << false;
+    }
 }
 
 void ModelsTest::loadUnderMemoryLimit() {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("AddressSanitizer reserves far more address space than the limit leaves");
 #endif
+    QFETCH(FileReaderKind, reader);
     QFETCH(QByteArray, bytes);
     QFETCH(qint64, size);
     QFETCH(QStringList, items);
@@ -454,7 +535,7 @@ void ModelsTest::loadUnderMemoryLimit() {
         try {
             ListModel list(u"old\r\nrows\r\n");
             list.setSelectedRow(1);
-            const QString message = errorOf([&] { list.loadFromFile(path); });
+            const QString message = errorOf([&] { list.loadFromFile(path, reader); });
             const QString expected =
                 fails ? u"Cannot open file \"%1\". Cannot allocate memory"_s.arg(path) : QString();
             const bool right = message == expected &&
