@@ -1,11 +1,13 @@
 // Fuzzed bytes through what a custom spellbook file goes through: the 8-bit decoding, the
-// splitting into items, the list and pane writes, and the load from a file. The splitting is
-// checked against a second, differently built reading of the rule (turn every break into LF,
-// then cut at LF) and against the round trips that the rule guarantees.
+// splitting into items, the list and pane writes, and the load from a file through each file
+// reader. The splitting is checked against a second, differently built reading of the rule
+// (turn every break into LF, then cut at LF) and against the round trips that the rule
+// guarantees.
 
 #include "FuzzInput.h"
 
 #include "ui/model/Error.h"
+#include "ui/model/FileReader.h"
 #include "ui/model/ListModel.h"
 #include "ui/model/TextPane.h"
 #include "ui/model/TextSplit.h"
@@ -154,18 +156,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(units.data(), data, size / 2 * 2);
     checkSplitting(units, "UTF-16");
 
-    // The whole road of a custom spellbook file.
+    // The whole road of a custom spellbook file, through every reader the build holds.
     static MemoryFile file;
-    ListModel list(u"old\r\nrows\r\n");
-    list.setSelectedRow(0);
-    try {
-        list.loadFromFile(file.write(data, size));
-    } catch (const Error& e) {
-        fuzz::fail(QStringLiteral("loading a readable file failed: ") + e.message());
+    const QString& path = file.write(data, size);
+    const QStringList items = splitItems(decoded);
+    for (const FileReaderKind reader : fileReaders()) {
+        ListModel list(u"old\r\nrows\r\n");
+        list.setSelectedRow(0);
+        try {
+            list.loadFromFile(path, reader);
+        } catch (const Error& e) {
+            fuzz::fail(QStringLiteral("loading a readable file failed: ") + e.message());
+        }
+        if (list.items() != items)
+            fuzz::fail(QStringLiteral("file loaded as %1\nexpected       %2")
+                           .arg(quoted(list.items()), quoted(items)));
+        require(list.selectedRow() == -1, "a load left a row selected");
     }
-    if (list.items() != splitItems(decoded))
-        fuzz::fail(QStringLiteral("file loaded as %1\nexpected       %2")
-                       .arg(quoted(list.items()), quoted(splitItems(decoded))));
-    require(list.selectedRow() == -1, "a load left a row selected");
     return 0;
 }
