@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <new>
 #include <utility>
 
 namespace quorvane::app {
@@ -223,6 +224,12 @@ void TForm1::guarded(const std::function<void()>& handler) {
         handler();
     } catch (const Error& e) {
         showErrorBox(e.message());
+    } catch (const std::bad_alloc&) {
+        // A recompute or a copy over lists too big for the memory left; what had already
+        // changed stays, as after any error, and the program goes on.
+        showErrorBox(OutOfMemoryMessage.toString());
+    } catch (const std::exception& e) {
+        showErrorBox(QString::fromLocal8Bit(e.what()));
     }
 }
 

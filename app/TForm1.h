@@ -40,6 +40,9 @@ inline constexpr QStringView EnglishTip =
 inline constexpr QStringView ItalianTip =
     u"Consiglio: puoi usare caratteri jolly \"X\" o \"?\" (esempio: \"??ws\" o \"xxxc\")";
 
+// What the error box says when a handler runs out of memory.
+inline constexpr QStringView OutOfMemoryMessage = u"Out of memory";
+
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -131,7 +134,8 @@ public:
     void Contacttheauthor1Click();
     void About1Click();
 
-    // Runs one handler of an event; an error it raises is shown in the error box.
+    // Runs one handler of an event; an error it raises, the program's own or a standard
+    // exception such as running out of memory, is shown in the error box.
     void guarded(const std::function<void()>& handler);
 
 private:

@@ -15,9 +15,15 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using quorvane::ListBoxView;
@@ -33,6 +39,18 @@ QPoint rowPoint(ListBoxView* list, int row) {
 QString referenceSelection(const TForm1& form) {
     return form.RichEdit2Text.text().mid(form.RichEdit2Text.selectionStart(),
                                          form.RichEdit2Text.selectionLength());
+}
+
+// Set in the environment of a child that runs out of memory on purpose.
+constexpr QStringView OutOfMemoryChild = u"QUORVANE_OUT_OF_MEMORY_CHILD";
+
+// The process's virtual memory size, in KiB.
+long virtualMemoryKiB() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmSize:", 0) == 0)
+            return std::stol(line.substr(7));
+    return -1;
 }
 
 enum class ListGesture { ClickOtherRow, RightPress, MiddlePressWithRightHeld };
@@ -380,7 +398,70 @@ private Q_SLOTS:
         QCOMPARE(form.RichEdit2Text.selectionStart(), 21);
         QCOMPARE(form.RichEdit2Text.selectionLength(), 6);
     }
+    // Running out of memory in a handler is reported like any other error and the program
+    // goes on: the move history keeps what was typed, and the next keystroke recomputes. It is
+    // made to happen for real, in a child process (this program again) whose address space
+    // leaves too little for the index of two lists of three million named rows.
+    void outOfMemoryInAHandlerShowsTheErrorBox() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("AddressSanitizer reserves far more address space than the limit leaves");
+#endif
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(OutOfMemoryChild.toString(), u"1"_s);
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60'000));
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit,
+                 "running out of memory ended the program");
+        QVERIFY2(child.exitCode() == 0, child.readAllStandardError().constData());
+    }
 };
 
-QTEST_MAIN(WindowTest)
+namespace {
+
+// The child of outOfMemoryInAHandlerShowsTheErrorBox: the window with two big lists, its
+// address space then limited to a little more than it holds, and a keystroke.
+int runOutOfMemoryChild() {
+    TForm1 form(u"Quorvane"_s);
+    form.FormCreate();
+    {
+        const QString rows = u"DFW\r\n"_s.repeated(3'000'000);
+        form.ListBox1Items.setText(rows);
+        form.ListBox2Items.setText(rows);
+    }
+    ErrorBoxes boxes;
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t(virtualMemoryKiB() + 8 * 1024) * 1024;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        return 2;
+    try {
+        form.Edit1->setText(u"?"_s);
+        const bool reported =
+            boxes.seen == QStringList{u"Out of memory."_s} && form.Edit1->text() == u"?"_s;
+        form.FormCreate();
+        form.Edit1->setText(u"SD"_s);
+        const bool goesOn = form.RichEdit1Text.lineCount() == 11 && boxes.seen.size() == 1;
+        if (reported && goesOn)
+            return 0;
+        std::fprintf(stderr, "error boxes \"%s\", history \"%s\", %lld combo lines\n",
+                     qPrintable(boxes.seen.join(u'|')), qPrintable(form.Edit1->text()),
+                     static_cast<long long>(form.RichEdit1Text.lineCount()));
+        return 1;
+    } catch (...) {
+        std::fprintf(stderr, "a handler let an exception out\n");
+        return 3;
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet(OutOfMemoryChild.toLatin1().constData()))
+        return runOutOfMemoryChild();
+    QTEST_SET_MAIN_SOURCE_PATH
+    WindowTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_window.moc"
