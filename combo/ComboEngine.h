@@ -5,7 +5,8 @@
 // ordering rearranges whole lines by progress count, and the highlighting colours and bolds
 // characters. Each step gives exactly the pane that the classic line-by-line procedures give
 // (exchange sort, a whole-text Find per match, selection-driven colouring) at a cost close to
-// linear in the pane's size.
+// linear in the pane's size. Search, Ordering and Highlighting hold the steps, SpellbookIndex
+// what the search keeps of the lists, FoldedText the folded and hashed text they share.
 
 #include "ui/model/ListModel.h"
 #include "ui/model/TextPane.h"
@@ -29,13 +30,18 @@ bool GestureMatches(QChar move, QChar gesture);
 void SearchCombos(QStringView history, const ListModel& gestures, const ListModel& names,
                   TextPane& pane);
 
-// Step 2: orders the pane's lines by falling first character, leaving lines of equal first
-// character where the n x n exchange procedure leaves them.
+// Step 2: orders the pane's lines by falling first character. Lines of equal first character
+// come in this order: first, going down from the second line, every line whose character is
+// smaller than the top line's changes places with the top line; then, from that arrangement,
+// the top line and the lines below it are placed in turn: each joins the end of the lines of
+// its own character placed so far, and every group of placed lines of a smaller character
+// moves its first line to its end.
 void OrderCombos(TextPane& pane);
 
 // Step 3: colours after every "[" the gestures that the last one to six moves have made (blue
-// for one or two, red for three to six) and bolds every line holding "[history]"; leaves the
-// selection where the selection-driven passes leave it.
+// for one or two, red for three to six) and bolds every line holding "[history]". The
+// selection ends on the last bold line, selected whole; with none bold, on the pane's first
+// six characters when the history has six moves or more, else empty at position 0.
 void HighlightCombos(QStringView history, TextPane& pane);
 
 // The engine's part of the history field's change handler: the search, then, for two lines
@@ -43,7 +49,9 @@ void HighlightCombos(QStringView history, TextPane& pane);
 void RecomputeCombos(QStringView history, const ListModel& gestures, const ListModel& names,
                      TextPane& pane);
 
+namespace detail {
 class SpellbookIndex;
+}
 
 // The same steps with the spellbook's index kept between keystrokes: which rows share a key
 // and which keys each row's line contains depend on the lists only, so they are worked out
@@ -61,10 +69,10 @@ public:
                 TextPane& pane);
 
 private:
-    const SpellbookIndex& indexFor(const ListModel& gestures, const ListModel& names);
+    const detail::SpellbookIndex& indexFor(const ListModel& gestures, const ListModel& names);
 
     struct Scratch;
-    std::unique_ptr<SpellbookIndex> index_;
+    std::unique_ptr<detail::SpellbookIndex> index_;
     std::unique_ptr<Scratch> scratch_;
     quint64 gesturesRevision_ = 0;
     quint64 namesRevision_ = 0;

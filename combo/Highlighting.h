@@ -1,0 +1,46 @@
+#pragma once
+
+// The combo highlighting: the made gestures coloured, the exact matches in bold.
+
+#include "combo/FoldedText.h"
+#include "combo/SpellbookIndex.h"
+#include "ui/model/TextPane.h"
+
+#include <QStringView>
+
+#include <vector>
+
+namespace quorvane::combo::detail {
+
+// A "[" that a colour pass finds: its line, its column and its position in the pane's text.
+struct Place {
+    qsizetype line, column, position;
+};
+
+// Work space of the highlighting, kept between keystrokes.
+struct HighlightSpace {
+    std::vector<Place> found[MaxProgress + 1];
+    std::vector<qsizetype> boldLines;
+};
+
+// What the search and the ordering already know of the pane's lines: line i lists the row
+// whose shape is shapes[order[i]]. Left empty, nothing is known.
+struct KnownShapes {
+    const std::vector<SpellbookIndex::Shape>* shapes = nullptr;
+    const std::vector<qsizetype>* order = nullptr;
+
+    // The line's shape when the line holds a single "[", else nullptr: the highlighting then
+    // reads the line itself.
+    const SpellbookIndex::Shape* of(qsizetype line) const {
+        if (!shapes)
+            return nullptr;
+        const SpellbookIndex::Shape& shape = (*shapes)[std::size_t((*order)[std::size_t(line)])];
+        return shape.onlyBracket ? &shape : nullptr;
+    }
+};
+
+// The highlighting, told by `known` which lines have a single "[" whose following
+// characters are known already (for the others it looks at the line itself).
+void highlight(QStringView history, TextPane& pane, KnownShapes known, HighlightSpace& space);
+
+} // namespace quorvane::combo::detail

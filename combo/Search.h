@@ -1,0 +1,42 @@
+#pragma once
+
+// The combo search: the pane's lines from the history and the spellbook index.
+
+#include "combo/SpellbookIndex.h"
+#include "ui/model/Error.h"
+#include "ui/model/ListModel.h"
+#include "ui/model/TextPane.h"
+
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+namespace quorvane::combo::detail {
+
+// GestureMatches on UTF-16 units, for the search's inner loops.
+constexpr char16_t asciiUpper(char16_t c) {
+    return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+}
+
+constexpr bool gestureMatches(char16_t move, char16_t gesture) {
+    if (asciiUpper(move) == u'X' || move == u'?' || move == u'*')
+        return asciiUpper(gesture) == gesture;
+    return move == asciiUpper(gesture);
+}
+
+// What the search leaves besides the pane: for every line, its progress digit and the shape
+// of the row it lists.
+struct Listed {
+    std::vector<unsigned> progress;
+    std::vector<SpellbookIndex::Shape> shapes;
+};
+
+// The search proper: rows in order, each listed at its largest matching progress unless its
+// key already occurs in the pane; stops with the list error at a matching row without name.
+// The names are read through the index, which covers the rows that have one.
+std::optional<Error> searchInto(const SpellbookIndex& index, QStringView history,
+                                const ListModel& gestureList, TextPane& pane,
+                                std::vector<unsigned char>& occurs, Listed* listed = nullptr);
+
+} // namespace quorvane::combo::detail

@@ -1,0 +1,265 @@
+#include "combo/SpellbookIndex.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
+
+namespace quorvane::combo::detail {
+
+namespace {
+
+constexpr unsigned AllDigits = 0x7E; // bits 1 to 6
+
+bool equalFolded(QStringView a, QStringView b) {
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype k = 0; k < a.size(); ++k)
+        if (foldCase(a[k].unicode()) != foldCase(b[k].unicode()))
+            return false;
+    return true;
+}
+
+bool equalFolded(const char16_t* folded, QStringView b) {
+    for (qsizetype k = 0; k < b.size(); ++k)
+        if (folded[k] != foldCase(b[k].unicode()))
+            return false;
+    return true;
+}
+
+SpellbookIndex::Shape shapeOf(QStringView name, QStringView gestures) {
+    const int following = int(std::min<qsizetype>(MaxProgress, gestures.size() + 1));
+    char16_t next[MaxProgress];
+    for (int i = 0; i < following; ++i)
+        next[i] = i < gestures.size() ? foldCase(gestures[i].unicode()) : u']';
+    const Packed head = pack(next, following);
+    // A line too long for these columns is left to the highlighting to read for itself.
+    const bool fits = name.size() + 4 <= std::numeric_limits<std::int32_t>::max();
+    return SpellbookIndex::Shape{head.low, head.high, fits ? std::int32_t(name.size() + 4) : 0,
+                                 std::int16_t(following),
+                                 fits && !name.contains(u'[') && !gestures.contains(u'[')};
+}
+
+} // namespace
+
+// Tells the rows' keys apart and finds the keys that each key's line contains. Its tables
+// serve the building only and go when the index is built.
+class SpellbookIndex::Builder {
+public:
+    explicit Builder(SpellbookIndex& index) : index_(index) {}
+
+    int groupOf(QStringView name) {
+        const std::uint64_t h = mix(hashFolded(name), std::uint64_t(name.size()));
+        int found = -1;
+        groupByName_.forEach(h, [&](int g) {
+            if (equalFolded(groups_[std::size_t(g)].name, name))
+                found = g;
+            return found >= 0;
+        });
+        if (found >= 0)
+            return found;
+        found = int(groups_.size());
+        groups_.push_back({name, {}});
+        groupByName_.insert(h, found);
+        auto at = std::lower_bound(lengths_.begin(), lengths_.end(), name.size(),
+                                   [](const NameLength& l, qsizetype n) { return l.length < n; });
+        if (at == lengths_.end() || at->length != name.size())
+            at = lengths_.insert(at, NameLength{name.size()});
+        if (!name.isEmpty()) {
+            const char16_t first = foldCase(name.front().unicode());
+            const char16_t last = foldCase(name.back().unicode());
+            at->edges[first & 63] |= std::uint64_t(1) << (last & 63);
+        }
+        return found;
+    }
+
+    int keyOf(int group, QStringView gestures) {
+        const std::uint64_t h =
+            mix(hashFolded(gestures), std::uint64_t(gestures.size()), std::uint64_t(group));
+        int found = -1;
+        keyByParts_.forEach(h, [&](int k) {
+            const Key& key = keys_[std::size_t(k)];
+            if (key.group == group && equalFolded(key.gestures, gestures))
+                found = k;
+            return found >= 0;
+        });
+        if (found < 0) {
+            found = index_.keyCount_++;
+            keys_.push_back({group, gestures});
+            keyByParts_.insert(h, found);
+            groups_[std::size_t(group)].gestureLengths.add(gestures.size());
+        }
+        return found;
+    }
+
+    // Looks at the row's line as written with progress 1 and notes every other key in it.
+    void collectContained(qsizetype row, QStringView name, QStringView gestures) {
+        line_.assign(name, gestures);
+        const int own = index_.rowKey_[std::size_t(row)];
+        // The row's own key starts at its own bracket and is never noted; not reading what
+        // follows there spares hashing the whole of a very long gesture string.
+        const OwnPlace ownPlace{std::size_t(name.size()) + 3, keys_[std::size_t(own)].group,
+                                gestures.size()};
+        line_.forEachBracket([&](std::size_t b) {
+            line_.reach(b);
+            const std::u16string& f = line_.folded();
+            for (const NameLength& nl : lengths_) {
+                const std::size_t a = std::size_t(nl.length);
+                if (a > b)
+                    break;
+                if (a < b) {
+                    const std::size_t from = b - a;
+                    if (a == 0 || nl.mayMatch(f[from], f[b - 1]))
+                        noteNameAt(from, b, hashOf(from, b), AllDigits, own, ownPlace);
+                    continue;
+                }
+                // The name would start with the progress digit: try each digit in its place.
+                for (int digit = 1; digit <= MaxProgress; ++digit) {
+                    const char16_t d = foldCase(char16_t(u'0' + digit));
+                    if (!nl.mayMatch(d, line_.folded()[b - 1]))
+                        continue;
+                    const char16_t kept = line_.folded()[0];
+                    const std::uint64_t h = hashOf(0, b) + (std::uint64_t(d) - kept) * pow_(b - 1);
+                    line_.folded()[0] = d;
+                    noteNameAt(0, b, h, 1u << digit, own, ownPlace);
+                    line_.folded()[0] = kept;
+                }
+            }
+        });
+    }
+
+private:
+    // The distinct lengths of a name's gesture strings.
+    struct LengthSet {
+        std::uint64_t small = 0; // lengths 0 to 63
+        std::vector<qsizetype> large;
+        void add(qsizetype n) {
+            if (n < 64)
+                small |= std::uint64_t(1) << n;
+            else if (std::find(large.begin(), large.end(), n) == large.end())
+                large.push_back(n);
+        }
+        template <typename F> void forEach(F&& f) const {
+            for (std::uint64_t bits = small; bits != 0; bits &= bits - 1)
+                f(qsizetype(std::countr_zero(bits)));
+            for (qsizetype n : large)
+                f(n);
+        }
+    };
+    struct NameGroup {
+        QStringView name; // the first spelling met; the others differ in letter case only
+        LengthSet gestureLengths;
+    };
+    struct Key {
+        int group;
+        QStringView gestures;
+    };
+    // The lengths that names come in, each with a quick filter on the folded first and last
+    // characters of the names of that length, which rules out most places without hashing.
+    struct NameLength {
+        qsizetype length;
+        std::array<std::uint64_t, 64> edges{};
+        bool mayMatch(char16_t first, char16_t last) const {
+            return (edges[first & 63] >> (last & 63)) & 1;
+        }
+    };
+    struct OwnPlace {
+        std::size_t bracket;
+        int group;
+        qsizetype gestures;
+    };
+
+    // The hash of the line's folded characters [from, to), which must have been reached.
+    std::uint64_t hashOf(std::size_t from, std::size_t to) {
+        return line_.prefix(to) - line_.prefix(from) * pow_(to - from);
+    }
+
+    // A name of some group may end at b: note the keys of that group whose gestures follow.
+    void noteNameAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
+                    int own, const OwnPlace& ownPlace) {
+        const std::size_t a = b - from;
+        groupByName_.forEach(mix(nameHash, a), [&](int g) {
+            const NameGroup& group = groups_[std::size_t(g)];
+            if (group.name.size() != qsizetype(a) ||
+                !equalFolded(line_.folded().data() + from, group.name))
+                return false;
+            group.gestureLengths.forEach([&](qsizetype glen) {
+                const std::size_t start = b + 2, end = start + std::size_t(glen);
+                if (end > line_.size())
+                    return;
+                if (b == ownPlace.bracket && g == ownPlace.group && glen == ownPlace.gestures)
+                    return; // the row's own gestures: its own key
+                line_.reach(end);
+                const char16_t* const folded = line_.folded().data();
+                keyByParts_.forEach(mix(hashOf(start, end), std::size_t(glen), std::uint64_t(g)),
+                                    [&](int k) {
+                                        const Key& key = keys_[std::size_t(k)];
+                                        if (key.group != g || key.gestures.size() != glen ||
+                                            !equalFolded(folded + start, key.gestures))
+                                            return false;
+                                        if (k != own)
+                                            note(k, digits);
+                                        return true;
+                                    });
+            });
+            return true;
+        });
+    }
+
+    void note(int key, unsigned digits) {
+        std::vector<Contained>& contained = index_.contained_;
+        for (std::size_t i = index_.containedFrom_.back(); i < contained.size(); ++i)
+            if (contained[i].key == key) {
+                contained[i].digits |= digits;
+                return;
+            }
+        contained.push_back({key, digits});
+    }
+
+    SpellbookIndex& index_;
+    std::vector<NameGroup> groups_;
+    std::vector<Key> keys_;
+    std::vector<NameLength> lengths_; // ascending
+    FlatMultiMap groupByName_;        // mix(name hash, length) -> group
+    FlatMultiMap keyByParts_;         // mix(gestures hash, length, group) -> key
+    FoldedLine line_;
+    Powers pow_;
+};
+
+SpellbookIndex::SpellbookIndex(const ListModel& gestureList, const ListModel& nameList)
+    : rows_(std::min(gestureList.count(), nameList.count())) {
+    Builder builder(*this);
+    rowKey_.reserve(std::size_t(rows_));
+    shapes_.reserve(std::size_t(rows_));
+    heads_.reserve(std::size_t(rows_));
+    tailFrom_.reserve(std::size_t(rows_) + 1);
+    tails_.reserve(
+        std::size_t(nameList.characters(rows_) + gestureList.characters(rows_) + 5 * rows_));
+    for (qsizetype row = 0; row < rows_; ++row) {
+        const QStringView name = nameList.at(row), gestures = gestureList.at(row);
+        rowKey_.push_back(builder.keyOf(builder.groupOf(name), gestures));
+        shapes_.push_back(shapeOf(name, gestures));
+        Head h{{}, gestures.size()};
+        for (qsizetype k = 0; k < std::min(MaxProgress, h.length); ++k)
+            h.gestures[k] = gestures[k].unicode();
+        heads_.push_back(h);
+        tailFrom_.push_back(tails_.size());
+        for (QStringView piece :
+             {QStringView(u": "), name, QStringView(u" ["), gestures, QStringView(u"]")})
+            tails_.append(reinterpret_cast<const char16_t*>(piece.data()),
+                          std::size_t(piece.size()));
+    }
+    tailFrom_.push_back(tails_.size());
+    // Rows of one key have one folded line, so the keys it contains are looked for once,
+    // at the key's first row; keys are numbered in the order of their first rows.
+    containedFrom_.reserve(std::size_t(keyCount_) + 1);
+    for (qsizetype row = 0; row < rows_; ++row) {
+        if (std::size_t(rowKey_[std::size_t(row)]) < containedFrom_.size())
+            continue;
+        containedFrom_.push_back(contained_.size());
+        builder.collectContained(row, nameList.at(row), gestureList.at(row));
+    }
+    containedFrom_.push_back(contained_.size());
+}
+
+} // namespace quorvane::combo::detail
