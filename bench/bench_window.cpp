@@ -3,6 +3,8 @@
 //   spellbook and with a generated one of 100,000 rows;
 // - a 100 MiB file of short lines loaded into the gesture list, up to the list painted, and
 //   the first keystroke after it;
+// - a click on a gesture row of 50 MiB, up to the window painted, and one more move typed
+//   after it;
 // - start-up: this program started again in a mode that builds the whole window and quits
 //   at its first paint, side by side with a minimal window of the same size holding one line
 //   edit; wall time and peak memory of each start, reported as ratios.
@@ -92,6 +94,43 @@ void bigLoad(benchmark::State& state, bool keystroke) {
         }
     }
     state.counters["rows"] = double(form.ListBox1Items.count());
+}
+
+// A gesture list whose only row is one line of 50 MiB ("DFPSW?" over and over). With
+// `nextMove` false: a click on that row, which puts the whole row into the move history,
+// recomputes the combos and looks the spell up, up to the window painted. With it true: one
+// more move typed at the end of that history, up to the combos pane painted.
+void hugeRow(benchmark::State& state, bool nextMove) {
+    const QString row = QStringLiteral("DFPSW?").repeated(50 * 1024 * 1024 / 6);
+    app::TForm1 form(QStringLiteral("Quorvane"));
+    form.FormCreate();
+    form.ListBox1Items.setText(row);
+    form.ListBox1->refresh();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        state.SkipWithError("the window was not shown");
+    for (auto _ : state) {
+        state.PauseTiming();
+        form.Edit1->clear();
+        form.ListBox1Items.setSelectedRow(0);
+        form.ListBox1->syncSelection();
+        if (nextMove) {
+            form.ListBox1Click();
+            form.repaint();
+            form.Edit1->end(false);
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (nextMove) {
+            QTest::keyClick(form.Edit1, 'd');
+            form.RichEdit1->viewport()->repaint();
+            form.Edit1->repaint();
+        } else {
+            form.ListBox1Click();
+            form.repaint();
+        }
+    }
+    state.counters["history_MiB"] = double(form.Edit1->text().size()) / (1024.0 * 1024.0);
 }
 
 // The process's own peak memory, in KiB, as the kernel counts it.
@@ -186,6 +225,12 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     benchmark::RegisterBenchmark("load/first keystroke after it", bigLoad, true)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("huge row/click on a row of 50 MiB", hugeRow, false)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
+    benchmark::RegisterBenchmark("huge row/one more move after it", hugeRow, true)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
     benchmark::RegisterBenchmark("startup/minimal window", startUp, argv[0],

@@ -112,6 +112,8 @@ private Q_SLOTS:
     void entryCapitals_data();
     void entryCapitals();
     void entryHasNoLengthLimit();
+    void entryLongHistory_data();
+    void entryLongHistory();
     void entryFocusSelectsNothing_data();
     void entryFocusSelectsNothing();
     void entryHoverFrame_data();
@@ -475,6 +477,92 @@ void ListAndEntryTest::entryHasNoLengthLimit() {
     QCOMPARE(field.text().size(), moves.size());
     QTest::keyClick(&field, Qt::Key_S);
     QCOMPARE(field.text().size(), moves.size() + 1);
+}
+
+// A history several times longer than what the line edit holds: the field's text is always the
+// whole of it, edits near the end and near the first shown move land where they should, a
+// selection from the first shown move reaches back over the earlier ones, and every edit is
+// still reported once. The line edit itself never holds much more than ShownLength moves, which
+// is what keeps a history of tens of megabytes quick to show and to type into.
+enum class LongEdit {
+    TypeAtEnd,
+    BackspaceAtFirstShown,
+    SelectAllDelete,
+    SelectAllType,
+    SelectAllCopy,
+    SetSameEnding,
+    SetShort
+};
+
+void ListAndEntryTest::entryLongHistory_data() {
+    QTest::addColumn<LongEdit>("edit");
+    QTest::addColumn<int>("changes");
+    QTest::addRow("a move typed at the end") << LongEdit::TypeAtEnd << 1;
+    QTest::addRow("Home, then Backspace") << LongEdit::BackspaceAtFirstShown << 1;
+    QTest::addRow("select all, Delete") << LongEdit::SelectAllDelete << 1;
+    QTest::addRow("select all, a move typed") << LongEdit::SelectAllType << 1;
+    QTest::addRow("select all, copy") << LongEdit::SelectAllCopy << 0;
+    QTest::addRow("written again, only the first moves differ") << LongEdit::SetSameEnding << 1;
+    QTest::addRow("written again, short") << LongEdit::SetShort << 1;
+}
+
+void ListAndEntryTest::entryLongHistory() {
+    QFETCH(LongEdit, edit);
+    QFETCH(int, changes);
+    // Every position tells itself apart: no two stretches of the history are alike.
+    QString history;
+    for (int i = 0; history.size() < 5 * EntryField::ShownLength; ++i)
+        history += QString::number(i) + u"DFPSW"_s.at(i % 5);
+    EntryField field;
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    field.setText(history.toLower());
+    QCOMPARE(field.text(), history);
+    const auto shown = [&field] { return static_cast<QLineEdit&>(field).text().size(); };
+    QVERIFY(shown() <= 2 * EntryField::ShownLength);
+
+    QSignalSpy spy(&field, &QLineEdit::textChanged);
+    QString expected;
+    switch (edit) {
+    case LongEdit::TypeAtEnd:
+        QTest::keyClick(&field, Qt::Key_D);
+        expected = history + u"D"_s;
+        break;
+    case LongEdit::BackspaceAtFirstShown: {
+        const qsizetype first = history.size() - shown();
+        QTest::keyClick(&field, Qt::Key_Home);
+        QTest::keyClick(&field, Qt::Key_Backspace);
+        expected = history;
+        expected.remove(first - 1, 1);
+        break;
+    }
+    case LongEdit::SelectAllDelete:
+        QTest::keySequence(&field, QKeySequence::SelectAll);
+        QTest::keyClick(&field, Qt::Key_Delete);
+        break;
+    case LongEdit::SelectAllType:
+        QTest::keySequence(&field, QKeySequence::SelectAll);
+        QTest::keyClick(&field, Qt::Key_W);
+        expected = u"W"_s;
+        break;
+    case LongEdit::SelectAllCopy:
+        QTest::keySequence(&field, QKeySequence::SelectAll);
+        QTest::keySequence(&field, QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->text(), history);
+        expected = history;
+        break;
+    case LongEdit::SetSameEnding:
+        expected = u"SSS"_s + history.sliced(3);
+        field.setText(expected);
+        break;
+    case LongEdit::SetShort:
+        expected = u"PSDF"_s;
+        field.setText(expected);
+        break;
+    }
+    QCOMPARE(field.text(), expected);
+    QCOMPARE(spy.count(), changes);
+    QVERIFY(shown() <= 2 * EntryField::ShownLength);
 }
 
 void ListAndEntryTest::entryFocusSelectsNothing_data() {

@@ -398,6 +398,27 @@ private Q_SLOTS:
         QCOMPARE(form.RichEdit2Text.selectionStart(), 21);
         QCOMPARE(form.RichEdit2Text.selectionLength(), 6);
     }
+    // A row far longer than the field shows becomes the whole history: the combos are those of
+    // its last moves, and its own line is bold, since the bracket holds the whole history.
+    void choosingAVeryLongRow() {
+        TForm1 form(u"Quorvane"_s);
+        form.FormCreate();
+        const QString row =
+            u"D"_s + u"WFP"_s.repeated(10 * quorvane::EntryField::ShownLength) + u"SD"_s;
+        form.ListBox1Items.setText(row + u"\r\nSD\r\n"_s);
+        form.ListBox1->refresh();
+        form.ListBox2Items.setText(u"Long Haul\r\nMagic Missile\r\n"_s);
+        form.ListBox2->refresh();
+        form.ListBox1Items.setSelectedRow(0);
+        form.ListBox1Click();
+        QCOMPARE(form.Edit1->text(), row);
+        QCOMPARE(form.RichEdit1Text.lineCount(), 2);
+        QCOMPARE(form.RichEdit1Text.line(0), u"2: Magic Missile [SD]"_s);
+        QVERIFY(form.RichEdit1Text.line(1).startsWith(u"1: Long Haul [DWFPWFP"_s));
+        QVERIFY(!form.RichEdit1Text.format(0, 0).bold);
+        QVERIFY(form.RichEdit1Text.format(1, 0).bold);
+    }
+
     // Running out of memory in a handler is reported like any other error and the program
     // goes on: the move history keeps what was typed, and the next keystroke recomputes. It is
     // made to happen for real, in a child process (this program again) whose address space
