@@ -159,11 +159,11 @@ void TForm1::createMoveHistoryAndLists() {
     Edit1->setAccessibleName(tr("Last moves"));
 
     ListBox1 = new ListBoxView(this);
-    ListBox1->setModel(&ListBox1Items);
+    ListBox1->setList(&ListBox1Items);
     ListBox1->setGeometry(272, 16, 81, 313);
     ListBox1->setAccessibleName(tr("Spell gestures"));
     ListBox2 = new ListBoxView(this);
-    ListBox2->setModel(&ListBox2Items);
+    ListBox2->setList(&ListBox2Items);
     ListBox2->setGeometry(352, 16, 161, 313);
     ListBox2->setAccessibleName(tr("Spell names"));
 }

@@ -37,7 +37,7 @@ QString numberedLines(int n) {
 // the model's selected row at the moment it is reported.
 struct ListWindow {
     explicit ListWindow(const QString& items, QSize size = {120, 100}) : model(items) {
-        view.setModel(&model);
+        view.setList(&model);
         view.resize(size);
         QObject::connect(&view, &ListBoxView::rowPicked,
                          [this] { log << u"clicked %1"_s.arg(model.selectedRow()); });

@@ -84,8 +84,8 @@ ListBoxView::ListBoxView(QWidget* parent)
 
 ListBoxView::~ListBoxView() = default;
 
-void ListBoxView::setModel(ListModel* model) {
-    list_ = model;
+void ListBoxView::setList(ListModel* list) {
+    list_ = list;
     refresh();
 }
 

@@ -26,8 +26,9 @@ public:
     explicit ListBoxView(QWidget* parent = nullptr);
     ~ListBoxView() override;
 
-    // The view reads the items and writes the selected row only when the user picks one.
-    void setModel(ListModel* model);
+    // The view reads the items and writes the selected row only when the user picks one. Not
+    // setModel(): the item view's own takes the Qt model that the view makes for the list.
+    void setList(ListModel* list);
     ListModel* listModel() const { return list_; }
 
     // The model's items changed: shows them from the top with the model's selected row.
