@@ -57,37 +57,85 @@ void print(std::string& out, const QString& text) {
     out += text.toStdString();
 }
 
-} // namespace
-
-int main(int argc, char* argv[]) {
-    QString gesturesFile, namesFile;
+struct Options {
+    QString gesturesFile;
+    QString namesFile;
     spellbook::Language language = spellbook::Language::English;
+};
+
+Options parseOptions(int argc, char* argv[]) {
+    Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (i + 1 >= argc)
             usage();
         const QString value = QString::fromLocal8Bit(argv[++i]);
         if (arg == "--gestures")
-            gesturesFile = value;
+            options.gesturesFile = value;
         else if (arg == "--names")
-            namesFile = value;
+            options.namesFile = value;
         else if (arg == "--lang" && value == u"en")
-            language = spellbook::Language::English;
+            options.language = spellbook::Language::English;
         else if (arg == "--lang" && value == u"it")
-            language = spellbook::Language::Italian;
+            options.language = spellbook::Language::Italian;
         else if (arg == "--lang" && value == u"es")
-            language = spellbook::Language::Spanish;
+            options.language = spellbook::Language::Spanish;
         else
             usage();
     }
+    return options;
+}
 
-    ListModel gestures(spellbook::defaultGesturesText());
-    ListModel names(spellbook::defaultNamesText(language));
+// One history's record: its lines with their colour and bold masks, the selection, the error.
+void trace(std::string& out, const QString& history, const ListModel& gestures,
+           const ListModel& names) {
+    TextPane pane;
+    QString error;
     try {
-        if (!gesturesFile.isEmpty())
-            gestures.loadFromFile(gesturesFile);
-        if (!namesFile.isEmpty())
-            names.loadFromFile(namesFile);
+        combo::RecomputeCombos(history, gestures, names, pane);
+    } catch (const Error& e) {
+        error = e.message();
+    }
+    out += "history ";
+    print(out, escaped(history));
+    out += '\n';
+    for (qsizetype i = 0; i < pane.lineCount(); ++i) {
+        const QString& line = pane.line(i);
+        std::string colours, bold;
+        for (qsizetype c = 0; c < line.size(); ++c) {
+            const CharFormat f = pane.format(i, c);
+            colours += colourMark(f);
+            bold += f.bold ? 'B' : '.';
+        }
+        out += "line\t";
+        print(out, escaped(line));
+        out += '\t';
+        out += colours;
+        out += '\t';
+        out += bold;
+        out += '\n';
+    }
+    out += "selection " + std::to_string(pane.selectionStart()) + ' ' +
+           std::to_string(pane.selectionLength()) + '\n';
+    if (!error.isNull()) {
+        out += "error ";
+        print(out, escaped(error));
+        out += '\n';
+    }
+    out += "end\n";
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const Options options = parseOptions(argc, argv);
+    ListModel gestures(spellbook::defaultGesturesText());
+    ListModel names(spellbook::defaultNamesText(options.language));
+    try {
+        if (!options.gesturesFile.isEmpty())
+            gestures.loadFromFile(options.gesturesFile);
+        if (!options.namesFile.isEmpty())
+            names.loadFromFile(options.namesFile);
     } catch (const Error& e) {
         std::cerr << "combo-trace: " << e.what() << '\n';
         return 1;
@@ -102,41 +150,7 @@ int main(int argc, char* argv[]) {
 
     std::string out;
     for (const QByteArray& input : inputs) {
-        const QString history = fieldUpperCase(QString::fromUtf8(input));
-        TextPane pane;
-        QString error;
-        try {
-            combo::RecomputeCombos(history, gestures, names, pane);
-        } catch (const Error& e) {
-            error = e.message();
-        }
-        out += "history ";
-        print(out, escaped(history));
-        out += '\n';
-        for (qsizetype i = 0; i < pane.lineCount(); ++i) {
-            const QString& line = pane.line(i);
-            std::string colours, bold;
-            for (qsizetype c = 0; c < line.size(); ++c) {
-                const CharFormat f = pane.format(i, c);
-                colours += colourMark(f);
-                bold += f.bold ? 'B' : '.';
-            }
-            out += "line\t";
-            print(out, escaped(line));
-            out += '\t';
-            out += colours;
-            out += '\t';
-            out += bold;
-            out += '\n';
-        }
-        out += "selection " + std::to_string(pane.selectionStart()) + ' ' +
-               std::to_string(pane.selectionLength()) + '\n';
-        if (!error.isNull()) {
-            out += "error ";
-            print(out, escaped(error));
-            out += '\n';
-        }
-        out += "end\n";
+        trace(out, fieldUpperCase(QString::fromUtf8(input)), gestures, names);
         if (out.size() > (1 << 20)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
