@@ -7,6 +7,7 @@
 #include "ui/images/Images.h"
 #include "ui/model/Error.h"
 #include "ui/widgets/EntryField.h"
+#include "ui/widgets/FlagButton.h"
 #include "ui/widgets/ListBoxView.h"
 #include "ui/widgets/TextPaneView.h"
 
@@ -55,22 +56,9 @@ QLabel* caption(QWidget* parent, const QString& text, QRect geometry, Qt::Alignm
 }
 
 QToolButton* flagButton(QWidget* parent, const QImage& image, QRect geometry) {
-    auto* b = new QToolButton(parent);
-    b->setAutoRaise(true); // flat until the pointer is over it
+    auto* b = new FlagButton(images::buttonImage(image), parent);
     b->setFocusPolicy(Qt::NoFocus);
     b->setCursor(Qt::PointingHandCursor);
-    // The flags are pixel drawings: on a scaled screen each pixel becomes a block of pixels
-    // rather than a blur.
-    const QImage face = images::buttonImage(image);
-    QIcon icon;
-    for (int scale : {1, 2, 3}) {
-        QPixmap pixmap = QPixmap::fromImage(
-            face.scaled(face.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-        pixmap.setDevicePixelRatio(scale);
-        icon.addPixmap(pixmap);
-    }
-    b->setIcon(icon);
-    b->setIconSize(image.size());
     b->setGeometry(geometry);
     return b;
 }
