@@ -1,13 +1,17 @@
 // The flag buttons' images and the program icon judged by their pixels: the exact colours and
-// the flag area the buttons' transparency depends on, and an icon that is opaque, dark and
-// carries its three stroke colours at every size.
+// the flag area the buttons' transparency depends on, the flags as their buttons draw them, and
+// an icon that is opaque, dark and carries its three stroke colours at every size.
 
 #include "ui/images/Images.h"
+#include "ui/widgets/FlagButton.h"
 
+#include <QAccessible>
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPixmap>
 #include <QSet>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -193,6 +197,100 @@ private Q_SLOTS:
         }
     }
 
+    // A flag button draws its image at the image's own size in device-independent pixels,
+    // centred: a pixel for a pixel at ratio 1, a block of pixels at higher ratios, and never a
+    // colour that is not in the image. Transparent pixels show what lies behind the button.
+    void flagButtonDrawing_data() {
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QSize>("button");
+        QTest::addColumn<qreal>("ratio");
+        const struct {
+            const char* name;
+            QImage image;
+            QSize button;
+        } flags[] = {{"Italy", images::italyFlag(), {40, 25}},
+                     {"United Kingdom", images::unitedKingdomFlag(), {40, 28}},
+                     {"Spain", images::spainFlag(), {40, 28}}};
+        for (const auto& flag : flags)
+            for (const qreal ratio : {1.0, 1.5, 2.0})
+                QTest::addRow("%s at %g", flag.name, ratio)
+                    << images::buttonImage(flag.image) << flag.button << ratio;
+    }
+    void flagButtonDrawing() {
+        QFETCH(QImage, image);
+        QFETCH(QSize, button);
+        QFETCH(qreal, ratio);
+        constexpr QRgb behind = qRgb(255, 0, 255); // in none of the flags
+        FlagButton flag(image);
+        flag.resize(button);
+        QPixmap canvas(button * ratio);
+        canvas.setDevicePixelRatio(ratio);
+        canvas.fill(QColor::fromRgb(behind));
+        flag.render(&canvas, QPoint(), QRegion(), QWidget::RenderFlags()); // no background
+        const QImage drawn = canvas.toImage().convertToFormat(QImage::Format_RGB32);
+
+        QSet<QRgb> imageColours;
+        QRect opaque;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255) {
+                    imageColours.insert(rgbAt(image, x, y));
+                    opaque |= QRect(x, y, 1, 1);
+                }
+        QRect shown;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QRgb pixel = rgbAt(drawn, x, y);
+                if (pixel == behind)
+                    continue;
+                QVERIFY2(imageColours.contains(pixel),
+                         qPrintable(QStringLiteral("blended colour %1 at %2,%3")
+                                        .arg(pixel, 8, 16)
+                                        .arg(x)
+                                        .arg(y)));
+                shown |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(qAbs(shown.width() - opaque.width() * ratio) <= 1);
+        QVERIFY(qAbs(shown.height() - opaque.height() * ratio) <= 1);
+        const QPointF centre = QRectF(shown).center();
+        QVERIFY2(qAbs(centre.x() - button.width() * ratio / 2) <= 1 &&
+                     qAbs(centre.y() - button.height() * ratio / 2) <= 1,
+                 qPrintable(QStringLiteral("drawn at %1,%2").arg(shown.x()).arg(shown.y())));
+
+        // At a whole ratio every image pixel is a square block of its own colour.
+        const int whole = qRound(ratio);
+        if (whole != ratio)
+            return;
+        const QPoint origin = shown.topLeft() - opaque.topLeft() * whole;
+        const QRect inside = drawn.rect().translated(-origin);
+        for (int y = 0; y < image.height() * whole; ++y) {
+            for (int x = 0; x < image.width() * whole; ++x) {
+                if (!inside.contains(x, y))
+                    continue; // cut off by the button's edge
+                const QRgb source = image.pixel(x / whole, y / whole);
+                const QRgb expected = qAlpha(source) == 255 ? source : behind;
+                QCOMPARE(rgbAt(drawn, origin.x() + x, origin.y() + y), expected | 0xff000000u);
+            }
+        }
+    }
+
+    // To assistive tools a flag button is the tool button it derives from: a button that can be
+    // pressed.
+    void flagButtonIsAButton() {
+        FlagButton flag(images::buttonImage(images::italyFlag()));
+        flag.setAccessibleName(QStringLiteral("Italian reference"));
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(&flag);
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Italian reference"));
+        QSignalSpy clicks(&flag, &QAbstractButton::clicked);
+        QAccessibleActionInterface* actions = button->actionInterface();
+        QVERIFY(actions);
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicks.size(), 1);
+    }
+
     void icon_data() {
         QTest::addColumn<int>("side");
         for (const int side : images::programIconSizes)
@@ -226,5 +324,5 @@ private Q_SLOTS:
 
 } // namespace quorvane
 
-QTEST_APPLESS_MAIN(quorvane::ImagesTest)
+QTEST_MAIN(quorvane::ImagesTest)
 #include "test_images.moc"
