@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb with a small window manager and uses it as a person
-# would: reads the title, the client size and the place, types "sd" and looks at the combos
-# pane's colours and weights, right-clicks a list at start and reads the error box, clicks the Italian
-# flag and sees the reference change.
+# would: reads the title, the client size and the place, looks at the flags, types "sd" and
+# looks at the combos pane's colours and weights, right-clicks a list at start and reads the
+# error box, clicks the Italian flag and sees the reference change.
 set -euo pipefail
 program=$1
 screenshot=${2:-}
@@ -12,11 +12,16 @@ start_display 1280x1024
 start_program
 echo "window $w x $h at $x,$y"
 
-# Client size and place: centred on the 1280 x 1024 screen, the frame counted in.
+# Client size and place: the whole window, frame and title bar counted in, centred on the
+# 1280 x 1024 screen.
 [ "$w" = 521 ] && [ "$h" = 549 ] || fail "client area ${w}x${h}, expected 521x549"
-centre_x=$((x + w / 2)); centre_y=$((y + h / 2))
-[ $((centre_x - 640)) -ge -4 ] && [ $((centre_x - 640)) -le 4 ] || fail "client centre x $centre_x, screen centre 640"
-[ $((centre_y - 512)) -ge -4 ] && [ $((centre_y - 512)) -le 40 ] || fail "client centre y $centre_y, screen centre 512"
+check_centred 1280 1024
+
+# The flags at their own size, pixel for pixel, with the pointer away from them.
+xdotool mousemove $((x + 150)) $((y + 20))
+sleep 0.3
+shot start
+check_flags start 1
 
 # How bold a client rectangle's text is: the share of its dark pixels that have a dark right
 # neighbour, about 0.5 for bold strokes two pixels wide and about 0.3 for regular ones.

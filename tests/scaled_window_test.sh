@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The real program on scaled screens: with a scale factor of 1.5 and 2, and on a desktop of
-# 192 dots per inch, the client area scales by as much and the controls keep their places:
-# the Italian and Spanish flags and the gestures coloured after typing "sd" are found where
-# the unscaled window has them, times the scale. Saves the 1x and 2x screenshots.
+# 192 dots per inch, the whole window is centred on the screen, the client area scales by as
+# much and the controls keep their places: the Italian and Spanish flags and the gestures
+# coloured after typing "sd" are found where the unscaled window has them, times the scale.
+# The flags are scaled sharply, each image pixel a block of screen pixels with no blended
+# colours. Saves the 1x and 2x screenshots.
 set -euo pipefail
 program=$1
 shots=${2:-}
@@ -29,13 +31,16 @@ measure() {
 
 start_display 1280x1024
 start_program
+check_centred 1280 1024
 mapfile -t unscaled < <(measure 1 unscaled)
 [ "${unscaled[0]}" = "521 549" ] || fail "unscaled client area ${unscaled[0]}"
 [ -z "$shots" ] || { mkdir -p "$shots" && save_client unscaled "$shots/quorvane-1x.png"; }
 echo "1x: client ${unscaled[0]}, italy ${unscaled[1]}, spain ${unscaled[2]}, gestures ${unscaled[3]}"
+check_flags unscaled 1
 
 check() {
     local label=$1 scale=$2 name=$3
+    check_centred 2560 2048
     mapfile -t scaled < <(measure "$scale" "$name")
     local expected
     expected=$(awk -v s="$scale" 'BEGIN { printf "%d %d", 521 * s + 0.5, 549 * s + 0.5 }')
@@ -47,6 +52,7 @@ check() {
         }' || fail "$label: marker $i at ${scaled[$i]}, expected about ${unscaled[$i]} times $scale"
     done
     echo "$label: client ${scaled[0]}, italy ${scaled[1]}, spain ${scaled[2]}, gestures ${scaled[3]}"
+    check_flags "$name" "$scale"
 }
 
 start_display 2560x2048
