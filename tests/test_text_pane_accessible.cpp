@@ -3,6 +3,7 @@
 // sentence, row and paragraph, the colour and weight of each character, the geometry of
 // characters both ways, and the selection read and written through offsets.
 
+#include "support/InkColour.h"
 #include "ui/model/TextPane.h"
 #include "ui/widgets/TextPaneAccessible.h"
 #include "ui/widgets/TextPaneView.h"
@@ -23,6 +24,7 @@ namespace {
 using Wrap = TextPaneView::Wrap;
 
 const QColor textGreen(0, 130, 0);
+const QColor darkGrey(45, 45, 45); // the base of a dark desktop theme
 
 // Offsets of the fixture's text:
 //   0 "2: Magic Missile [SD]" 21 "\n"   - bold, "SD" (18, 19) blue
@@ -33,7 +35,7 @@ constexpr int FixtureLength = 47;
 const QString FixtureText = u"2: Magic Missile [SD]\n1: Shield [P]\n\nGo. Stop.\n"_s;
 
 struct Window {
-    explicit Window(Wrap wrap = Wrap::None) {
+    explicit Window(Wrap wrap = Wrap::None, QColor base = Qt::white) {
         top.resize(400, 300);
         view = new TextPaneView(&top);
         view->setGeometry(10, 10, 257, 200);
@@ -43,6 +45,7 @@ struct Window {
         view->setWrap(wrap);
         QPalette palette = view->palette();
         palette.setColor(QPalette::Text, textGreen);
+        palette.setColor(QPalette::Base, base);
         view->setPalette(palette);
         pane.addLine(u"2: Magic Missile [SD]");
         pane.addLine(u"1: Shield [P]");
@@ -153,29 +156,39 @@ void TextPaneAccessibleTest::attributes_data() {
     QTest::addColumn<QColor>("colour");
     QTest::addColumn<int>("runStart");
     QTest::addColumn<int>("runEnd");
+    QTest::addColumn<QColor>("base");
 
     const QColor blue(0, 0, 255);
-    QTest::newRow("plain") << 24 << u"400"_s << textGreen << 22 << 33;
-    QTest::newRow("blue") << 33 << u"400"_s << blue << 33 << 34;
-    QTest::newRow("bold") << 3 << u"700"_s << textGreen << 0 << 18;
-    QTest::newRow("blue and bold") << 19 << u"700"_s << blue << 18 << 20;
-    QTest::newRow("break after bold") << 21 << u"400"_s << textGreen << 21 << 22;
-    QTest::newRow("break after plain") << 35 << u"400"_s << textGreen << 34 << 36;
-    QTest::newRow("line without formats") << 40 << u"400"_s << textGreen << 37 << 47;
-    QTest::newRow("end of the text") << FixtureLength << u"400"_s << textGreen << 37 << 47;
-    QTest::newRow("past the end") << FixtureLength + 1 << QString() << QColor() << -1 << -1;
-    QTest::newRow("negative") << -1 << QString() << QColor() << -1 << -1;
+    const QColor asDrawn; // read from the pixels that the view draws the character with
+    const QColor white(Qt::white);
+    QTest::newRow("plain") << 24 << u"400"_s << textGreen << 22 << 33 << white;
+    QTest::newRow("blue") << 33 << u"400"_s << blue << 33 << 34 << white;
+    QTest::newRow("bold") << 3 << u"700"_s << textGreen << 0 << 18 << white;
+    QTest::newRow("blue and bold") << 19 << u"700"_s << blue << 18 << 20 << white;
+    QTest::newRow("break after bold") << 21 << u"400"_s << textGreen << 21 << 22 << white;
+    QTest::newRow("break after plain") << 35 << u"400"_s << textGreen << 34 << 36 << white;
+    QTest::newRow("line without formats") << 40 << u"400"_s << textGreen << 37 << 47 << white;
+    QTest::newRow("end of the text") << FixtureLength << u"400"_s << textGreen << 37 << 47 << white;
+    QTest::newRow("past the end") << FixtureLength + 1 << QString() << QColor() << -1 << -1
+                                  << white;
+    QTest::newRow("negative") << -1 << QString() << QColor() << -1 << -1 << white;
+    QTest::newRow("blue on a dark base") << 33 << u"400"_s << asDrawn << 33 << 34 << darkGrey;
+    QTest::newRow("blue and bold on a dark base")
+        << 19 << u"700"_s << asDrawn << 18 << 20 << darkGrey;
+    QTest::newRow("plain on a dark base") << 24 << u"400"_s << textGreen << 22 << 33 << darkGrey;
 }
 
 // Each character reports the weight and colour it is drawn in, and the run of characters
-// around it that look the same, never reaching into another line.
+// around it that look the same, never reaching into another line. On a dark background the
+// colour reported is the lighter one drawn there, not the model's.
 void TextPaneAccessibleTest::attributes() {
     QFETCH(int, offset);
     QFETCH(QString, weight);
     QFETCH(QColor, colour);
     QFETCH(int, runStart);
     QFETCH(int, runEnd);
-    Window w;
+    QFETCH(QColor, base);
+    Window w(Wrap::None, base);
     int start = -9;
     int end = -9;
     const QString attributes = w.text()->attributes(offset, &start, &end);
@@ -187,7 +200,14 @@ void TextPaneAccessibleTest::attributes() {
     }
     const auto map = parseAttributes(attributes);
     QCOMPARE(map.at(u"font-weight"_s), weight);
+    if (!colour.isValid()) {
+        const QImage image = w.view->viewport()->grab().toImage();
+        const QRect drawn = w.view->characterRect(panePosition(w.pane, offset));
+        colour = inkColour(image, drawn, hasHue(240), base);
+        QVERIFY(colour.isValid());
+    }
     QCOMPARE(map.at(u"color"_s), rgb(colour));
+    QCOMPARE(map.at(u"background-color"_s), rgb(base));
     QCOMPARE(map.at(u"font-family"_s), u"\"%1\""_s.arg(QFontInfo(w.view->font()).family()));
 }
 

@@ -1,10 +1,12 @@
 // The pane widget judged by what it draws on the offscreen platform: character colours and
-// bold where the model puts them, the selection with and without the focus, wrapping and the
-// scroll bars, selecting with the mouse, copying, scrolling to the selection, and the hover
-// frame.
+// bold where the model puts them, the colours kept on light backgrounds and made readable on
+// dark ones, the selection with and without the focus, wrapping and the scroll bars, selecting
+// with the mouse, copying, scrolling to the selection, and the hover frame.
 
+#include "support/InkColour.h"
 #include "support/PaintCounter.h"
 #include "ui/model/TextPane.h"
+#include "ui/widgets/QtColour.h"
 #include "ui/widgets/TextPaneView.h"
 
 #include <QApplication>
@@ -14,7 +16,7 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include <functional>
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -22,10 +24,9 @@ namespace quorvane {
 namespace {
 
 using Wrap = TextPaneView::Wrap;
-using PixelTest = std::function<bool(QColor)>;
 
-const PixelTest isBlue = [](QColor c) { return c.blue() > 150 && c.red() < 90 && c.green() < 90; };
-const PixelTest isRed = [](QColor c) { return c.red() > 150 && c.green() < 90 && c.blue() < 90; };
+const PixelTest isBlue = hasHue(240);
+const PixelTest isRed = hasHue(0);
 const PixelTest isGreen = [](QColor c) { return c.green() > 90 && c.red() < 60 && c.blue() < 60; };
 const PixelTest isInk = [](QColor c) { return c.lightness() < 110; };
 
@@ -87,6 +88,11 @@ struct Window {
         view->setPalette(palette);
         view->setModel(&pane);
     }
+    void setBase(QColor base) {
+        QPalette palette = view->palette();
+        palette.setColor(QPalette::Base, base);
+        view->setPalette(palette);
+    }
     void show() {
         top.show();
         QVERIFY(QTest::qWaitForWindowExposed(&top));
@@ -117,6 +123,10 @@ struct Window {
 };
 
 enum class Hue { Blue, Red };
+// Whether the model's colour is drawn as it is, or made lighter to be read on the background.
+enum class Drawn { Pure, Lightened };
+// Whether the background is set before the pane is first drawn or changed after it.
+enum class Base { AtStart, Switched };
 enum class Gesture { Drag, ShiftClick, DoubleClick };
 enum class Start { Top, Bottom };
 
@@ -126,6 +136,8 @@ class TextPaneViewTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void contrastOfKnownPairs_data();
+    void contrastOfKnownPairs();
     void colours_data();
     void colours();
     void boldIsWider_data();
@@ -147,6 +159,31 @@ private Q_SLOTS:
     void hoverFrame();
 };
 
+// The contrast that the colour tests below measure with: the ratios that the accessibility
+// guidelines give for these pairs, and pure blue and red on the dark grey of a dark theme.
+void TextPaneViewTest::contrastOfKnownPairs_data() {
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<double>("ratio");
+
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+    QTest::newRow("equal colours") << QColor(45, 45, 45) << QColor(45, 45, 45) << 1.0;
+    QTest::newRow("grey 118 on white") << QColor(118, 118, 118) << QColor(Qt::white) << 4.54;
+    QTest::newRow("grey 119 on white") << QColor(119, 119, 119) << QColor(Qt::white) << 4.48;
+    QTest::newRow("blue on white") << QColor(Qt::blue) << QColor(Qt::white) << 8.59;
+    QTest::newRow("red on white") << QColor(Qt::red) << QColor(Qt::white) << 4.0;
+    QTest::newRow("blue on dark grey") << QColor(Qt::blue) << QColor(45, 45, 45) << 1.6;
+    QTest::newRow("dark grey under red") << QColor(45, 45, 45) << QColor(Qt::red) << 3.44;
+}
+
+void TextPaneViewTest::contrastOfKnownPairs() {
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    QFETCH(double, ratio);
+    const double measured = contrastRatio(foreground, background);
+    QVERIFY2(std::abs(measured - ratio) < 0.01, qPrintable(QString::number(measured)));
+}
+
 void TextPaneViewTest::colours_data() {
     QTest::addColumn<int>("linesBefore");
     QTest::addColumn<QString>("line");
@@ -154,19 +191,52 @@ void TextPaneViewTest::colours_data() {
     QTest::addColumn<int>("length");
     QTest::addColumn<Hue>("hue");
     QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("base");
+    QTest::addColumn<Base>("baseSet");
+    QTest::addColumn<Drawn>("drawn");
 
-    QTest::newRow("two gestures blue")
-        << 0 << u"2: Magic Missile [SD]"_s << 18 << 2 << Hue::Blue << false;
+    const QColor white(Qt::white);
+    const QColor lightGrey(150, 150, 150); // light, though pure blue reaches only 2.9 : 1 on it
+    const QColor darkGrey(45, 45, 45);     // the base of a dark desktop theme
+    const QColor navy(20, 24, 48);
+    const QColor black(Qt::black); // pure red reaches 5.3 : 1 on it
+    QTest::newRow("two gestures blue") << 0 << u"2: Magic Missile [SD]"_s << 18 << 2 << Hue::Blue
+                                       << false << white << Base::AtStart << Drawn::Pure;
     QTest::newRow("three gestures red, lower line")
-        << 3 << u"3: Lightning Bolt [DFFDD]"_s << 19 << 3 << Hue::Red << false;
+        << 3 << u"3: Lightning Bolt [DFFDD]"_s << 19 << 3 << Hue::Red << false << white
+        << Base::AtStart << Drawn::Pure;
     QTest::newRow("one gesture blue on a bold line")
-        << 1 << u"1: Shield [P]"_s << 11 << 1 << Hue::Blue << true;
+        << 1 << u"1: Shield [P]"_s << 11 << 1 << Hue::Blue << true << white << Base::AtStart
+        << Drawn::Pure;
     QTest::newRow("red in the middle of the line")
-        << 2 << u"4: Fire Storm [SWWc]"_s << 15 << 4 << Hue::Red << false;
+        << 2 << u"4: Fire Storm [SWWc]"_s << 15 << 4 << Hue::Red << false << white << Base::AtStart
+        << Drawn::Pure;
+    QTest::newRow("blue kept on a light grey")
+        << 0 << u"2: Magic Missile [SD]"_s << 18 << 2 << Hue::Blue << false << lightGrey
+        << Base::AtStart << Drawn::Pure;
+    QTest::newRow("blue on dark grey") << 0 << u"2: Magic Missile [SD]"_s << 18 << 2 << Hue::Blue
+                                       << false << darkGrey << Base::AtStart << Drawn::Lightened;
+    QTest::newRow("red on a bold line on dark grey")
+        << 3 << u"3: Lightning Bolt [DFFDD]"_s << 19 << 3 << Hue::Red << true << darkGrey
+        << Base::AtStart << Drawn::Lightened;
+    QTest::newRow("red on navy") << 2 << u"4: Fire Storm [SWWc]"_s << 15 << 4 << Hue::Red << false
+                                 << navy << Base::AtStart << Drawn::Lightened;
+    QTest::newRow("blue on black") << 1 << u"1: Shield [P]"_s << 11 << 1 << Hue::Blue << false
+                                   << black << Base::AtStart << Drawn::Lightened;
+    QTest::newRow("red kept on black") << 0 << u"3: Lightning Bolt [DFFDD]"_s << 19 << 3 << Hue::Red
+                                       << false << black << Base::AtStart << Drawn::Pure;
+    QTest::newRow("blue after a switch to dark grey")
+        << 0 << u"2: Magic Missile [SD]"_s << 18 << 2 << Hue::Blue << false << darkGrey
+        << Base::Switched << Drawn::Lightened;
+    QTest::newRow("blue after a switch back to white")
+        << 0 << u"2: Magic Missile [SD]"_s << 18 << 2 << Hue::Blue << false << white
+        << Base::Switched << Drawn::Pure;
 }
 
 // The coloured characters, and only they, show the colour; the others take the palette's
-// text colour.
+// text colour. On a light background the colour is the model's own. On a dark one it keeps
+// its hue and is made just light enough to stand out from the background as much as the
+// accessibility guidelines ask of text, also when the background changes under a drawn pane.
 void TextPaneViewTest::colours() {
     QFETCH(int, linesBefore);
     QFETCH(QString, line);
@@ -174,6 +244,9 @@ void TextPaneViewTest::colours() {
     QFETCH(int, length);
     QFETCH(Hue, hue);
     QFETCH(bool, bold);
+    QFETCH(QColor, base);
+    QFETCH(Base, baseSet);
+    QFETCH(Drawn, drawn);
 
     Window w(Wrap::None);
     QStringList lines;
@@ -184,9 +257,20 @@ void TextPaneViewTest::colours() {
     if (bold)
         w.pane.setLineBold(linesBefore);
     w.view->refresh();
-    w.show();
+    if (baseSet == Base::Switched) {
+        // Drawn first on the other kind of background.
+        w.setBase(base == Qt::white ? QColor(45, 45, 45) : QColor(Qt::white));
+        w.show();
+        QVERIFY(!w.shot().isNull());
+        w.setBase(base);
+    } else {
+        w.setBase(base);
+        w.show();
+    }
 
     const QImage image = w.shot();
+    const QColor background = image.pixelColor(image.width() - 1, image.height() - 1);
+    QCOMPARE(background, base);
     const qsizetype start = w.pane.lineStart(linesBefore);
     const QRect coloured = w.area(start + column, length).adjusted(-1, 0, 1, 0);
     const PixelTest& wanted = hue == Hue::Blue ? isBlue : isRed;
@@ -196,6 +280,18 @@ void TextPaneViewTest::colours() {
     QCOMPARE(countPixels(image, image.rect(), unwanted), 0);
     QVERIFY(countPixels(image, w.area(start, column - 1), isGreen) > 0);
     QCOMPARE(countPixels(image, coloured.adjusted(2, 0, -2, 0), isGreen), 0);
+
+    const QColor pure = hue == Hue::Blue ? QColor(0, 0, 255) : QColor(255, 0, 0);
+    const QColor ink = inkColour(image, coloured, wanted, background);
+    const double contrast = contrastRatio(ink, background);
+    const QString seen = u"drawn as %1, contrast %2 : 1"_s.arg(ink.name()).arg(contrast, 0, 'f', 2);
+    if (drawn == Drawn::Pure) {
+        QVERIFY2(ink == pure, qPrintable(seen));
+    } else {
+        // Lightened, by no more than the contrast needs.
+        QVERIFY2(ink != pure && contrast >= 4.5 && contrast < 4.6, qPrintable(seen));
+        QVERIFY2(hueDistance(ink.hsvHue(), pure.hsvHue()) <= 3, qPrintable(seen));
+    }
 }
 
 void TextPaneViewTest::boldIsWider_data() {

@@ -1,7 +1,6 @@
 #include "ui/widgets/TextPaneAccessible.h"
 
 #include "ui/model/TextPane.h"
-#include "ui/widgets/QtColour.h"
 #include "ui/widgets/TextPaneView.h"
 
 #include <QAccessible>
@@ -368,8 +367,8 @@ private:
         QString family = info.family();
         family.remove(u'"').remove(u';'); // they would break the list apart
         const int weight = format.bold ? int(QFont::Bold) : int(font.weight());
-        const QColor colour =
-            format.colour ? toQColor(*format.colour) : view()->palette().color(QPalette::Text);
+        const QColor colour = format.colour ? view()->drawnColour(*format.colour)
+                                            : view()->palette().color(QPalette::Text);
         const QWidget* viewport = view()->viewport();
         const QColor background = viewport->palette().color(viewport->backgroundRole());
         return QStringLiteral("font-family:\"%1\";font-size:%2pt;font-weight:%3;font-style:%4;"

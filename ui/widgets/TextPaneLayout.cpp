@@ -1,6 +1,5 @@
 #include "ui/widgets/TextPaneLayout.h"
 
-#include "ui/widgets/QtColour.h"
 #include "ui/widgets/TextPaneView.h"
 
 #include <QFontMetricsF>
@@ -23,17 +22,18 @@ constexpr std::size_t RowLayoutCacheLimit = 512;
 // How much of an unwrapped line is laid out and drawn; the rest is never shown.
 constexpr qsizetype LaidOutCharacters = 20000;
 
-QTextCharFormat toTextFormat(const CharFormat& f) {
+QTextCharFormat toTextFormat(const TextPaneView& view, const CharFormat& f) {
     QTextCharFormat format;
     if (f.colour)
-        format.setForeground(toQColor(*f.colour));
+        format.setForeground(view.drawnColour(*f.colour));
     if (f.bold)
         format.setFontWeight(QFont::Bold);
     return format;
 }
 
 // Runs of equal formats; the plain ones are left out.
-QList<QTextLayout::FormatRange> formatRanges(const TextPane& model, qsizetype line) {
+QList<QTextLayout::FormatRange> formatRanges(const TextPaneView& view, qsizetype line) {
+    const TextPane& model = *view.model();
     QList<QTextLayout::FormatRange> ranges;
     const qsizetype length = model.lineView(line).size();
     for (qsizetype from = 0; from < length;) {
@@ -42,7 +42,7 @@ QList<QTextLayout::FormatRange> formatRanges(const TextPane& model, qsizetype li
         while (to < length && model.format(line, to) == f)
             ++to;
         if (f != CharFormat{})
-            ranges.push_back({int(from), int(to - from), toTextFormat(f)});
+            ranges.push_back({int(from), int(to - from), toTextFormat(view, f)});
         from = to;
     }
     return ranges;
@@ -100,7 +100,7 @@ std::unique_ptr<QTextLayout> TextPaneLayout::newLayout(qsizetype line) const {
     layout->setCacheEnabled(true);
     if (!wrapping()) {
         if (model.lineHasFormat(line))
-            layout->setFormats(formatRanges(model, line));
+            layout->setFormats(formatRanges(view_, line));
         layout->beginLayout();
         layout->createLine();
         layout->endLayout();

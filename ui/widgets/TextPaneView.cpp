@@ -1,5 +1,6 @@
 #include "ui/widgets/TextPaneView.h"
 
+#include "ui/widgets/QtColour.h"
 #include "ui/widgets/TextPaneAccessible.h"
 
 #include <QAccessible>
@@ -251,6 +252,22 @@ void TextPaneView::changeEvent(QEvent* event) {
     } else if (event->type() == QEvent::PaletteChange) {
         viewport()->update();
     }
+}
+
+// The text is drawn on the viewport's background, whose palette changes with the view's, the
+// application's or a new style's, or when set on its own. The lines laid out hold the
+// colours drawn on the old background.
+bool TextPaneView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        lines_.textMayHaveChanged();
+        viewport()->update();
+    }
+    return HoverFramed::viewportEvent(event);
+}
+
+QColor TextPaneView::drawnColour(Colour c) const {
+    const QWidget* area = viewport();
+    return readableOn(toQColor(c), area->palette().color(area->backgroundRole()));
 }
 
 void TextPaneView::focusInEvent(QFocusEvent* event) {

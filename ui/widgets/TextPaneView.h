@@ -14,6 +14,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QColor>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -60,6 +61,10 @@ public:
     void scrollToRange(qsizetype start, qsizetype length);
     void scrollToTop();
 
+    // The colour that the model's colour `c` is drawn in, and reported to assistive technology
+    // in: `c` itself on a light background, lightened until readable on a dark one.
+    QColor drawnColour(Colour c) const;
+
     // The selected text with each line break as "\n".
     QString selectedText() const;
     void copy() const;
@@ -79,6 +84,7 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
