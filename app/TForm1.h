@@ -7,6 +7,7 @@
 // lookup writing Edit1) reports its own error and lets the outer one go on. The handlers
 // stay thin; the combo engine, the list and pane models and the lookup do the work.
 
+#include "app/Desktop.h"
 #include "combo/ComboEngine.h"
 #include "spellbook/Language.h"
 #include "ui/model/ListModel.h"
@@ -19,6 +20,7 @@
 #include <functional>
 
 class QAction;
+class QEnterEvent;
 class QFileDialog;
 class QFrame;
 class QLabel;
@@ -106,6 +108,11 @@ public:
     const QString& applicationTitle() const { return applicationTitle_; }
     spellbook::Language referenceLanguage() const { return ReferenceLanguage; }
 
+    // The desktop whose rules the window follows, that of the platform unless a test sets the
+    // other one's (Desktop.h).
+    Desktop desktop() const { return desktop_; }
+    void setDesktop(Desktop desktop) { desktop_ = desktop; }
+
     // Handlers, named after the control and the event.
     void FormCreate();
     void Edit1Change();
@@ -138,6 +145,9 @@ public:
     // exception such as running out of memory, is shown in the error box.
     void guarded(const std::function<void()>& handler);
 
+protected:
+    void enterEvent(QEnterEvent* event) override;
+
 private:
     void createControls();
     void setUpWindow();
@@ -152,7 +162,7 @@ private:
     void switchLanguage(spellbook::Language language, const TextPane& reference,
                         const ListModel& names);
     void moveHoverFrameTo(QWidget* control);
-    void popupAtPointer(QMenu* menu);
+    void popupAtPointer(QMenu* menu, const QWidget* button);
     void loadList(ListModel& list, ListBoxView* view);
     QFileDialog* openDialog();
     void showErrorBox(const QString& message);
@@ -160,6 +170,8 @@ private:
     QString applicationTitle_;
     QString lastChosenFile_; // where both load commands' file dialog starts
     spellbook::Language ReferenceLanguage = spellbook::Language::English;
+    Desktop desktop_ = currentDesktop();
+    bool pointerVisited_ = false; // the pointer has been over the window
     combo::ComboEngine engine_;
 };
 

@@ -113,7 +113,9 @@ void TForm1::ListBox2MouseDown(Qt::MouseButtons buttonsDown) {
 }
 
 void TForm1::moveHoverFrameTo(QWidget* control) {
-    if (!isActiveWindow())
+    // A Wayland compositor activates windows only on the user's request (a click, a key); the
+    // focus still moves inside the window and takes effect when the window is activated.
+    if (!isActiveWindow() && desktop_ == Desktop::X11)
         activateWindow();
     if (!control->hasFocus())
         control->setFocus(Qt::MouseFocusReason);
@@ -137,17 +139,24 @@ void TForm1::Edit1MouseMove() {
     moveHoverFrameTo(Edit1);
 }
 
-void TForm1::popupAtPointer(QMenu* menu) {
-    const QPoint pointer = QCursor::pos();
-    menu->exec(pointer);
+void TForm1::enterEvent(QEnterEvent* event) {
+    pointerVisited_ = true;
+    QWidget::enterEvent(event);
+}
+
+void TForm1::popupAtPointer(QMenu* menu, const QWidget* button) {
+    const PointerSeen pointer{QCursor::pos(), pointerVisited_};
+    const QRect window(mapToGlobal(QPoint(0, 0)), size());
+    const QRect buttonArea(button->mapToGlobal(QPoint(0, 0)), button->size());
+    menu->exec(menuPoint(desktop_, pointer, window, buttonArea));
     Edit1->setFocus(Qt::OtherFocusReason);
 }
 
 void TForm1::Button1Click() {
-    popupAtPointer(PopupMenu1);
+    popupAtPointer(PopupMenu1, Button1);
 }
 void TForm1::Button2Click() {
-    popupAtPointer(PopupMenu2);
+    popupAtPointer(PopupMenu2, Button2);
 }
 
 void TForm1::switchLanguage(spellbook::Language language, const TextPane& reference,

@@ -49,7 +49,9 @@ private:
 
 } // namespace
 
-void centreOnScreen(QWidget& window) {
+void centreOnScreen(QWidget& window, Desktop desktop) {
+    if (desktop == Desktop::Wayland)
+        return;
     moveToCentre(window);
     if (!frameKnown(window))
         new CentreWhenFramed(window); // owned by the window

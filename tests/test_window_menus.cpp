@@ -63,6 +63,9 @@ const QStringList Schemes{u"https"_s, u"http"_s, u"mailto"_s, u"file"_s};
 
 enum class Command { Gestures, Names };
 
+// Where a menu is expected to open.
+enum class MenuPlace { Pointer, BelowButton };
+
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -95,11 +98,16 @@ QStringList defaultNames(const TForm1& form) {
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
+Q_DECLARE_METATYPE(MenuPlace)
+Q_DECLARE_METATYPE(quorvane::app::Desktop)
 
 class WindowMenusTest : public QObject {
     Q_OBJECT
 
     UrlRecorder recorder_;
+    // A point over the window when it stands at 0, 0 or at 260, 0 of the offscreen screen
+    // (800 x 800).
+    static constexpr QPoint inside_{360, 100};
 
     // Opens the spellbook menu from its button as a person would, and chooses the load
     // command in its "&Custom" submenu; the steps for the dialog follow in the script.
@@ -231,34 +239,63 @@ private Q_SLOTS:
 
     // Each menu opens with its top-left corner at the pointer, from a click on its button, from
     // the button's access key wherever the pointer is, and from Space on the focused button;
-    // Esc closes it without a choice and the focus goes to the move history.
+    // Esc closes it without a choice and the focus goes to the move history. On Wayland, where
+    // a program learns where the pointer is only while it is over its own windows, a menu
+    // opens at the pointer when that is over the window, and else just below its button.
     void menuOpensAtThePointer_data() {
+        using quorvane::app::Desktop;
+        QTest::addColumn<Desktop>("desktop");
         QTest::addColumn<int>("button"); // 1 or 2
         QTest::addColumn<QString>("how");
         QTest::addColumn<QPoint>("windowAt");
         QTest::addColumn<QPoint>("pointer"); // null: the centre of the button
-        QTest::newRow("Info, click") << 1 << u"click"_s << QPoint(0, 0) << QPoint();
-        QTest::newRow("Info, Alt+I, pointer outside the window")
-            << 1 << u"alt"_s << QPoint(260, 0) << QPoint(20, 300);
-        QTest::newRow("Info, Space") << 1 << u"space"_s << QPoint(0, 0) << QPoint(100, 100);
-        QTest::newRow("Spellbook, click") << 2 << u"click"_s << QPoint(0, 0) << QPoint();
-        QTest::newRow("Spellbook, Alt+S, pointer outside the window")
-            << 2 << u"alt"_s << QPoint(260, 0) << QPoint(20, 300);
+        QTest::addColumn<MenuPlace>("opensAt");
+        const auto row = [](const char* name, Desktop desktop, int button, const QString& how,
+                            QPoint windowAt, QPoint pointer, MenuPlace opensAt) {
+            QTest::newRow(name) << desktop << button << how << windowAt << pointer << opensAt;
+        };
+        // Outside a window at 260, 0, and outside one at 0, 0.
+        const QPoint outside(20, 300), farOutside(700, 700), inside = inside_;
+        row("Info, click", Desktop::X11, 1, u"click"_s, {0, 0}, {}, MenuPlace::Pointer);
+        row("Info, Alt+I, pointer outside the window", Desktop::X11, 1, u"alt"_s, {260, 0}, outside,
+            MenuPlace::Pointer);
+        row("Info, Space", Desktop::X11, 1, u"space"_s, {0, 0}, {100, 100}, MenuPlace::Pointer);
+        row("Spellbook, click", Desktop::X11, 2, u"click"_s, {0, 0}, {}, MenuPlace::Pointer);
+        row("Spellbook, Alt+S, pointer outside the window", Desktop::X11, 2, u"alt"_s, {260, 0},
+            outside, MenuPlace::Pointer);
+        row("Wayland, Info, click", Desktop::Wayland, 1, u"click"_s, {0, 0}, {},
+            MenuPlace::Pointer);
+        row("Wayland, Spellbook, Alt+S, pointer over the window", Desktop::Wayland, 2, u"alt"_s,
+            {0, 0}, inside, MenuPlace::Pointer);
+        row("Wayland, Info, Alt+I, pointer outside the window", Desktop::Wayland, 1, u"alt"_s,
+            {0, 0}, farOutside, MenuPlace::BelowButton);
+        row("Wayland, Spellbook, Space, pointer outside the window", Desktop::Wayland, 2,
+            u"space"_s, {0, 0}, farOutside, MenuPlace::BelowButton);
     }
     void menuOpensAtThePointer() {
+        QFETCH(quorvane::app::Desktop, desktop);
         QFETCH(int, button);
         QFETCH(QString, how);
         QFETCH(QPoint, windowAt);
         QFETCH(QPoint, pointer);
+        QFETCH(MenuPlace, opensAt);
+        QCursor::setPos(790, 790); // away from where any window stands
         ShownForm shown(windowAt);
         TForm1& form = shown.form;
+        form.setDesktop(desktop);
         QVERIFY(QTest::qWaitForWindowActive(&form));
         QPushButton* const pushButton = button == 1 ? form.Button1 : form.Button2;
         QMenu* const menu = button == 1 ? form.PopupMenu1 : form.PopupMenu2;
         if (pointer.isNull())
             pointer = pushButton->mapToGlobal(pushButton->rect().center());
         QCursor::setPos(pointer);
-        QVERIFY(!form.rect().contains(form.mapFromGlobal(pointer)) || how != u"alt"_s);
+        QApplication::processEvents(); // the window learns that the pointer came or went
+        if (how == u"alt"_s)
+            QCOMPARE(form.rect().contains(form.mapFromGlobal(pointer)), pointer == inside_);
+        const QPoint expected =
+            opensAt == MenuPlace::Pointer
+                ? pointer
+                : pushButton->mapToGlobal(pushButton->rect().bottomLeft() + QPoint(0, 1));
 
         QPoint openedAt;
         Script script;
@@ -277,7 +314,7 @@ private Q_SLOTS:
         }
         QTRY_VERIFY(script.done()); // the access key clicks the button after a short delay
         QVERIFY(!script.gaveUp());
-        QCOMPARE(openedAt, pointer);
+        QCOMPARE(openedAt, expected);
         // Offscreen, the window is not made active again after a popup: ask the window.
         QTRY_COMPARE(form.focusWidget(), form.Edit1);
         // No choice was made: nothing ran.

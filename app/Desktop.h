@@ -1,0 +1,34 @@
+#pragma once
+
+// What the desktop lets the program do with its own window. An X11 desktop lets a program
+// place its window, read the pointer anywhere on the screen and ask for its window to be
+// activated. A Wayland compositor keeps all three to itself: it places every window, tells a
+// program where the pointer is only while the pointer is over that program's own windows, and
+// activates a window when the user asks for it, never because the window asked.
+
+#include <QPoint>
+#include <QRect>
+
+namespace quorvane::app {
+
+enum class Desktop { X11, Wayland };
+
+// The desktop of the platform the program runs on: Wayland for Qt's Wayland platforms, X11 for
+// every other one (the offscreen platform behaves like it).
+Desktop currentDesktop();
+
+// What the window knows of the pointer when a menu opens: the point that the platform reports
+// and whether the pointer has ever been over the window.
+struct PointerSeen {
+    QPoint point;
+    bool visitedWindow = false;
+};
+
+// The screen point at which a button's menu opens. On X11 it is the pointer, wherever it is,
+// also when the button was pressed from the keyboard. On Wayland the pointer is known only
+// where it was last seen over the program's windows: the menu opens there when that place is
+// inside the window, and otherwise just below the button's bottom-left corner.
+QPoint menuPoint(Desktop desktop, const PointerSeen& pointer, const QRect& window,
+                 const QRect& button);
+
+} // namespace quorvane::app

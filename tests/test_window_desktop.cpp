@@ -1,0 +1,87 @@
+// What the window leaves to the desktop, on the offscreen platform under either desktop's
+// rules: its place on the screen, and the activation that the pointer coming over a control
+// asks for. Where the menus open under each is in test_window_menus; the real program on a
+// Wayland compositor is in wayland_window_test.sh.
+
+#include "app/Desktop.h"
+#include "app/TForm1.h"
+#include "app/WindowPlacement.h"
+#include "ui/widgets/ListBoxView.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using quorvane::app::Desktop;
+using quorvane::app::TForm1;
+
+Q_DECLARE_METATYPE(quorvane::app::Desktop)
+
+class WindowDesktopTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // On X11 the window, frame counted in, is centred on its screen once the frame is known;
+    // on Wayland the compositor places it, and the program leaves it where it stands.
+    void placement_data() {
+        QTest::addColumn<Desktop>("desktop");
+        QTest::newRow("X11: centred") << Desktop::X11;
+        QTest::newRow("Wayland: left to the compositor") << Desktop::Wayland;
+    }
+    void placement() {
+        QFETCH(Desktop, desktop);
+        TForm1 form(u"Quorvane"_s);
+        form.move(7, 9);
+        quorvane::app::centreOnScreen(form, desktop);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        const QRect frame = form.frameGeometry();
+        const QRect screen = form.screen()->geometry();
+        const QPoint centred((screen.width() - frame.width()) / 2,
+                             (screen.height() - frame.height()) / 2);
+        QCOMPARE(frame.topLeft(), desktop == Desktop::X11 ? centred : QPoint(7, 9));
+    }
+
+    // The pointer comes over a list of the window while another window is active. On X11 the
+    // window asks to be activated and the list gets the focus; a Wayland client cannot
+    // activate itself, so the window stays inactive with the list as its focus, ready for
+    // when the user activates it. The hover frame moves either way.
+    void hoverOverAnInactiveWindow_data() {
+        QTest::addColumn<Desktop>("desktop");
+        QTest::newRow("X11: activated") << Desktop::X11;
+        QTest::newRow("Wayland: left inactive") << Desktop::Wayland;
+    }
+    void hoverOverAnInactiveWindow() {
+        QFETCH(Desktop, desktop);
+        TForm1 form(u"Quorvane"_s);
+        form.setDesktop(desktop);
+        form.FormCreate();
+        form.show();
+        QWidget other;
+        other.setGeometry(600, 600, 100, 100);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QVERIFY(!form.isActiveWindow());
+
+        QWidget* const rows = form.ListBox2->viewport();
+        QMouseEvent move(QEvent::MouseMove, QPointF(12, 6), rows->mapToGlobal(QPointF(12, 6)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &move);
+        QVERIFY(form.ListBox2->hoverFrame());
+        QCOMPARE(form.focusWidget(), form.ListBox2);
+        if (desktop == Desktop::X11) {
+            QVERIFY(QTest::qWaitForWindowActive(&form));
+            QVERIFY(form.ListBox2->hasFocus());
+        } else {
+            QApplication::processEvents(); // an activation asked for would arrive here
+            QVERIFY(other.isActiveWindow());
+            QVERIFY(!form.isActiveWindow());
+        }
+    }
+};
+
+QTEST_MAIN(WindowDesktopTest)
+#include "test_window_desktop.moc"
