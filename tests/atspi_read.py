@@ -23,6 +23,15 @@ exits with 0, or prints why it did not and exits with 1.
   char-point [selector] --find S [--plus K]
                              the screen point "x y" in the middle of a character, from the
                              character's extents
+  extents [selector]         the object's place and size on screen as "x y width height"
+  action [selector] --action A
+                             does the object's action A (such as Press or Toggle) and prints
+                             the names of its actions
+  set-text [selector] --text T
+                             replaces the text of an editable text object, as a dictation or
+                             switch program does
+  item [selector] --row K    the name of row K (from 0) of a list and its middle on screen,
+                             as "x y name"
   watch --event E [--contains S] [selector] --run CMD
                              runs the shell command CMD and waits for an event E (such as
                              object:text-changed:insert) from the selected object whose text
@@ -30,7 +39,8 @@ exits with 0, or prints why it did not and exits with 1.
 
 A selector picks a text object: --name N, or --index K (from 0) among the objects of --role
 (default "text") in tree order, counting only multi-line ones with --multi-line. For watch, the
-selector is matched against the event's source, and --index is not used.
+selector is matched against the event's source, and --index is not used. The other commands
+take any object by --name (with --role, the first of that role and name).
 """
 
 import argparse
@@ -91,7 +101,8 @@ def pick_text_object(app, args):
     matches = []
     for accessible, _ in walk(app):
         if args.name is not None:
-            if accessible.name == args.name:
+            if accessible.name == args.name and (
+                    args.role == "text" or accessible.getRoleName() == args.role):
                 return accessible
             continue
         if accessible.getRoleName() != args.role:
@@ -204,6 +215,41 @@ def command_char_point(app, args):
     return f"{x + width // 2} {y + height // 2}"
 
 
+def middle(extents):
+    return f"{extents.x + extents.width // 2} {extents.y + extents.height // 2}"
+
+
+def command_extents(app, args):
+    extents = pick_text_object(app, args).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if extents.width <= 0 or extents.height <= 0:
+        raise NotFound(f"{args.name!r} has no extents yet")
+    return f"{extents.x} {extents.y} {extents.width} {extents.height}"
+
+
+def command_action(app, args):
+    action = pick_text_object(app, args).queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    if args.action_name not in names:
+        raise Failed(f"{args.name!r} has no action {args.action_name!r}, only {names}")
+    if not action.doAction(names.index(args.action_name)):
+        raise Failed(f"{args.name!r} refused its action {args.action_name!r}")
+    return " ".join(names)
+
+
+def command_set_text(app, args):
+    if not pick_text_object(app, args).queryEditableText().setTextContents(args.text):
+        raise Failed(f"{args.name!r} refused the text {args.text!r}")
+    return args.text
+
+
+def command_item(app, args):
+    list_object = pick_text_object(app, args)
+    if args.row >= list_object.childCount:
+        raise NotFound(f"{args.name!r} has fewer than {args.row + 1} rows")
+    item = list_object.getChildAtIndex(args.row)
+    return f"{middle(item.queryComponent().getExtents(pyatspi.DESKTOP_COORDS))} {item.name}"
+
+
 def source_matches(source, args):
     if args.name is not None:
         return source.name == args.name
@@ -277,6 +323,16 @@ def main():
     point.add_argument("--find", required=True)
     point.add_argument("--plus", type=int, default=0)
     point.set_defaults(action=command_char_point)
+    with_selector(commands.add_parser("extents")).set_defaults(action=command_extents)
+    action = with_selector(commands.add_parser("action"))
+    action.add_argument("--action", dest="action_name", required=True)
+    action.set_defaults(action=command_action)
+    set_text = with_selector(commands.add_parser("set-text"))
+    set_text.add_argument("--text", required=True)
+    set_text.set_defaults(action=command_set_text)
+    item = with_selector(commands.add_parser("item"))
+    item.add_argument("--row", type=int, required=True)
+    item.set_defaults(action=command_item)
     watch = with_selector(commands.add_parser("watch"))
     watch.add_argument("--event", required=True)
     watch.add_argument("--contains")

@@ -2,7 +2,8 @@
 # Starts the real program under Xvfb with a small window manager and uses it as a person
 # would: reads the title, the client size and the place, looks at the flags, types "sd" and
 # looks at the combos pane's colours and weights, right-clicks a list at start and reads the
-# error box, clicks the Italian flag and sees the reference change.
+# error box, clicks the Italian flag and sees the reference change, and clicks a list right
+# after a menu item chosen with Enter.
 set -euo pipefail
 program=$1
 screenshot=${2:-}
@@ -71,5 +72,27 @@ shot after
 changed=$(compare -metric AE -crop "465x161+$((x + 8))+$((y + 384))" "$x11_work/before.png" "$x11_work/after.png" null: 2>&1 || true)
 [ "${changed%%.*}" -gt 100 ] || fail "the reference pane did not change after the Italian flag ($changed pixels)"
 echo "reference pane: $changed pixels changed"
+
+# A click right after a menu item chosen with Enter reaches the list. The program is held
+# still while Enter and the click are sent, so that the X server delivers the click while the
+# menu still holds the pointer, as it does when the click follows the key within moments.
+program_pid=${x11_pids[-1]}
+xdotool mousemove $((x + 300)) $((y + 22))
+sleep 0.3
+shot before_menu
+xdotool key alt+s
+sleep 0.5
+xdotool key Down
+sleep 0.3
+kill -STOP "$program_pid"
+xdotool key Return click 1
+sleep 0.2
+kill -CONT "$program_pid"
+sleep 0.8
+shot after_menu
+changed=$(compare -metric AE -crop "257x289+$((x + 8))+$((y + 56))" "$x11_work/before_menu.png" "$x11_work/after_menu.png" null: 2>&1 || true)
+[ "${changed%%.*}" -gt 100 ] ||
+    fail "a click on the gesture list right after Enter in the spellbook menu did nothing ($changed pixels)"
+echo "click after an Enter-chosen menu item: $changed pixels of the combos pane changed"
 
 echo "1 passed, 0 failed"
