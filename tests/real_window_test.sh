@@ -95,4 +95,43 @@ changed=$(compare -metric AE -crop "257x289+$((x + 8))+$((y + 56))" "$x11_work/b
     fail "a click on the gesture list right after Enter in the spellbook menu did nothing ($changed pixels)"
 echo "click after an Enter-chosen menu item: $changed pixels of the combos pane changed"
 
+# A dark style: the combos pane takes the style's dark base, and the gestures made are drawn
+# lighter, in their own hue, so that they stand out from it by 4.5 : 1 at least.
+# gesture_contrast <shot> <left> <top> <width> <height>: in a client rectangle of the pane, the
+# background (the commonest colour), the ink of the blue gestures (of the pixels clearly bluer
+# than red and green, the one farthest from the background) and the contrast of the two as the
+# accessibility guidelines reckon it.
+gesture_contrast() {
+    convert "$x11_work/$1.png" -crop "$4x$5+$((x + $2))+$((y + $3))" +repage -depth 8 txt:- |
+        awk -F'[(,)]' 'function lin(c) { c /= 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ^ 2.4 }
+            function lum(r, g, b) { return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b) }
+            NR > 1 { px[NR] = $3 "," $4 "," $5; if (++n[px[NR]] > most) { most = n[px[NR]]; base = px[NR] } }
+            END {
+                split(base, k, ",")
+                for (i in px) {
+                    split(px[i], c, ",")
+                    d = (c[1] - k[1]) ^ 2 + (c[2] - k[2]) ^ 2 + (c[3] - k[3]) ^ 2
+                    if (c[3] - (c[1] > c[2] ? c[1] : c[2]) > 50 && d > far) { far = d; ink = px[i] }
+                }
+                if (ink == "") { print base, "none", 0; exit }
+                split(ink, c, ",")
+                a = lum(c[1], c[2], c[3]) + 0.05; b = lum(k[1], k[2], k[3]) + 0.05
+                printf "%s %s %.2f\n", base, ink, (a > b ? a / b : b / a)
+            }'
+}
+start_display 1280x1024
+start_program QT_STYLE_OVERRIDE=Adwaita-Dark
+xdotool mousemove $((x + 150)) $((y + 20))
+sleep 0.2
+xdotool type --delay 80 "sd"
+sleep 0.5
+shot dark
+read -r background ink contrast < <(gesture_contrast dark 8 56 257 13)
+echo "dark style: gestures drawn in rgb($ink) on rgb($background), $contrast : 1"
+IFS=, read -r r g b <<<"$background"
+[ $((r + g + b)) -lt 300 ] || fail "the combos pane is not dark under Adwaita-Dark (rgb($background)): is adwaita-qt6 installed?"
+awk -v c="$contrast" 'BEGIN { exit !(c >= 4.5) }' ||
+    fail "the first combo line's gestures stand out from the dark pane by $contrast : 1 only"
+[ -z "$screenshot" ] || save_client dark "${screenshot%.png}-dark.png"
+
 echo "1 passed, 0 failed"
