@@ -3,6 +3,8 @@
 #include "app/AboutBox.h"
 #include "app/TForm1.h"
 
+#include "app/ClosedMenuClicks.h"
+
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
@@ -57,6 +59,10 @@ void TForm1::createMenus() {
     Loadfromtextfile1 =
         Loadfromtextfile2->addAction(QStringLiteral("Load &Gestures from textfile"));
     LoadSpells1 = Loadfromtextfile2->addAction(QStringLiteral("Load &Spells from textfile"));
+
+    auto* clicks = new ClosedMenuClicks(*this);
+    for (QMenu* menu : {PopupMenu1, Information1, Quorvane1, PopupMenu2, Loadfromtextfile2})
+        clicks->watch(menu);
 }
 
 void TForm1::EncyclopediaArticle1Click() {

@@ -422,7 +422,7 @@ private Q_SLOTS:
     // Running out of memory in a handler is reported like any other error and the program
     // goes on: the move history keeps what was typed, and the next keystroke recomputes. It is
     // made to happen for real, in a child process (this program again) whose address space
-    // leaves too little for the index of two lists of three million named rows.
+    // leaves too little for the combos of three million named rows.
     void outOfMemoryInAHandlerShowsTheErrorBox() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("AddressSanitizer reserves far more address space than the limit leaves");
@@ -447,9 +447,14 @@ int runOutOfMemoryChild() {
     TForm1 form(u"Quorvane"_s);
     form.FormCreate();
     {
-        const QString rows = u"DFW\r\n"_s.repeated(3'000'000);
-        form.ListBox1Items.setText(rows);
-        form.ListBox2Items.setText(rows);
+        // Every row its own name, so that each row is listed: the pane alone then needs far
+        // more than the limit leaves.
+        form.ListBox1Items.setText(u"DFW\r\n"_s.repeated(3'000'000));
+        QString names;
+        names.reserve(3'000'000 * 16);
+        for (int i = 0; i < 3'000'000; ++i)
+            names += u"Spell "_s + QString::number(i) + u"\r\n"_s;
+        form.ListBox2Items.setText(names);
     }
     ErrorBoxes boxes;
     rlimit limit{};
