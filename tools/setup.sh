@@ -11,7 +11,6 @@ packages=(
     fonts-dejavu-core
     fonts-wine
     adwaita-qt6
-    adwaita-qt6
     xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox
     weston qt6-wayland libweston-10-dev
     desktop-file-utils appstream
