@@ -19,17 +19,24 @@ using quorvane::app::TForm1;
 
 Q_DECLARE_METATYPE(quorvane::app::Desktop)
 
+namespace {
+
+// One row for each desktop, named after what the window does there.
+void desktopRows(const char* onX11, const char* onWayland) {
+    QTest::addColumn<Desktop>("desktop");
+    QTest::newRow(onX11) << Desktop::X11;
+    QTest::newRow(onWayland) << Desktop::Wayland;
+}
+
+} // namespace
+
 class WindowDesktopTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
     // On X11 the window, frame counted in, is centred on its screen once the frame is known;
     // on Wayland the compositor places it, and the program leaves it where it stands.
-    void placement_data() {
-        QTest::addColumn<Desktop>("desktop");
-        QTest::newRow("X11: centred") << Desktop::X11;
-        QTest::newRow("Wayland: left to the compositor") << Desktop::Wayland;
-    }
+    void placement_data() { desktopRows("X11: centred", "Wayland: left to the compositor"); }
     void placement() {
         QFETCH(Desktop, desktop);
         TForm1 form(u"Quorvane"_s);
@@ -49,9 +56,7 @@ private Q_SLOTS:
     // activate itself, so the window stays inactive with the list as its focus, ready for
     // when the user activates it. The hover frame moves either way.
     void hoverOverAnInactiveWindow_data() {
-        QTest::addColumn<Desktop>("desktop");
-        QTest::newRow("X11: activated") << Desktop::X11;
-        QTest::newRow("Wayland: left inactive") << Desktop::Wayland;
+        desktopRows("X11: activated", "Wayland: left inactive");
     }
     void hoverOverAnInactiveWindow() {
         QFETCH(Desktop, desktop);
