@@ -4,7 +4,8 @@
 // place its window, read the pointer anywhere on the screen and ask for its window to be
 // activated. A Wayland compositor keeps all three to itself: it places every window, tells a
 // program where the pointer is only while the pointer is over that program's own windows, and
-// activates a window when the user asks for it, never because the window asked.
+// activates a window when the user asks for it (a click, a key, a launcher's token), not
+// because the window moved the focus.
 
 #include <QPoint>
 #include <QRect>
