@@ -9,6 +9,7 @@
 #include "ui/widgets/EntryField.h"
 #include "ui/widgets/ListBoxView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -101,6 +102,8 @@ private Q_SLOTS:
     void dragSelects();
     void keyboard_data();
     void keyboard();
+    void assistiveSelection_data();
+    void assistiveSelection();
     void syncSelection_data();
     void syncSelection();
     void refreshLongList();
@@ -273,6 +276,36 @@ void ListAndEntryTest::keyboard() {
     QCOMPARE(w.log, expected == -2 ? QStringList{} : QStringList{u"clicked %1"_s.arg(row)});
     QCOMPARE(w.model.selectedRow(), row);
     QCOMPARE(w.shownRow(), row);
+}
+
+// A row chosen by assistive technology (a screen reader's select or toggle action on a list
+// item) is picked as with the mouse or the keys, and asking for no row keeps the one there.
+void ListAndEntryTest::assistiveSelection_data() {
+    QTest::addColumn<int>("initial");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("another row") << 1 << 3 << QStringList{u"clicked 3"_s} << 3;
+    QTest::newRow("a row when none is selected") << -1 << 4 << QStringList{u"clicked 4"_s} << 4;
+    QTest::newRow("the selected row, toggled off") << 2 << 2 << QStringList{} << 2;
+}
+
+void ListAndEntryTest::assistiveSelection() {
+    QFETCH(int, initial);
+    QFETCH(int, row);
+    QFETCH(QStringList, log);
+    QFETCH(int, expected);
+    ListWindow w(Gestures, {120, 200});
+    w.select(initial);
+    w.show();
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&w.view);
+    QVERIFY(list && list->tableInterface());
+    QAccessibleInterface* cell = list->tableInterface()->cellAt(row, 0);
+    QVERIFY(cell && cell->actionInterface());
+    cell->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    QCOMPARE(w.log, log);
+    QCOMPARE(w.model.selectedRow(), expected);
+    QCOMPARE(w.shownRow(), expected);
 }
 
 void ListAndEntryTest::syncSelection_data() {

@@ -118,9 +118,24 @@ qsizetype ListBoxView::viewSelectedRow() const {
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 
-void ListBoxView::takeSelection() {
-    if (!syncing_ && list_)
+void ListBoxView::takeSelection(const QItemSelection& selected) {
+    if (syncing_ || !list_)
+        return;
+    if (handlingInput_) {
         list_->setSelectedRow(viewSelectedRow());
+        return;
+    }
+    // Chosen from elsewhere, by assistive technology: a row chosen counts as picked, alone, as
+    // with the mouse or the keys, and a list box keeps its row when asked to choose none.
+    const QModelIndexList chosen = selected.indexes();
+    if (chosen.isEmpty()) {
+        syncSelection();
+        return;
+    }
+    const qsizetype row = chosen.front().row();
+    list_->setSelectedRow(row);
+    syncSelection();
+    pickRow(row);
 }
 
 // The model may hold a row that the program wrote without a sync; the user's pick wins.
@@ -131,6 +146,7 @@ void ListBoxView::pickRow(qsizetype row) {
 }
 
 void ListBoxView::press(QMouseEvent* event) {
+    const QScopedValueRollback input(handlingInput_, true);
     pressDelivered_ = true;
     if (event->button() == Qt::LeftButton) {
         QListView::mousePressEvent(event);
@@ -149,6 +165,7 @@ void ListBoxView::mousePressEvent(QMouseEvent* event) {
 }
 
 void ListBoxView::mouseReleaseEvent(QMouseEvent* event) {
+    const QScopedValueRollback input(handlingInput_, true);
     pressDelivered_ = false;
     if (event->button() == Qt::LeftButton)
         QListView::mouseReleaseEvent(event);
@@ -167,6 +184,7 @@ void ListBoxView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void ListBoxView::mouseMoveEvent(QMouseEvent* event) {
+    const QScopedValueRollback input(handlingInput_, true);
     Q_EMIT mouseMoved();
     const qsizetype before = viewSelectedRow();
     QListView::mouseMoveEvent(event);
@@ -176,6 +194,7 @@ void ListBoxView::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void ListBoxView::keyPressEvent(QKeyEvent* event) {
+    const QScopedValueRollback input(handlingInput_, true);
     const qsizetype before = viewSelectedRow();
     // Without a selection the first move starts from the top, not from a row that the view
     // made current on its own.

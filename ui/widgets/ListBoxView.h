@@ -6,6 +6,7 @@
 #include "ui/model/ListModel.h"
 #include "ui/widgets/HoverFrame.h"
 
+#include <QItemSelection>
 #include <QListView>
 
 class QEvent;
@@ -68,13 +69,14 @@ protected:
 
 private:
     qsizetype viewSelectedRow() const;
-    void takeSelection();
+    void takeSelection(const QItemSelection& selected);
     void pickRow(qsizetype row);
     void press(QMouseEvent* event);
 
     ListModel* list_ = nullptr;
     detail::ListAdapter* adapter_ = nullptr; // a child of the view
     bool syncing_ = false;
+    bool handlingInput_ = false; // a mouse or key event of the view's own is being handled
     bool pressDelivered_ = false;
 };
 
