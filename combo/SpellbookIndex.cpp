@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
 #include <limits>
 
 namespace quorvane::combo::detail {
@@ -25,6 +26,14 @@ bool equalFolded(const char16_t* folded, QStringView b) {
         if (folded[k] != foldCase(b[k].unicode()))
             return false;
     return true;
+}
+
+// Exact equality, inline: the index compares every row with the one before it, and a file
+// of short lines makes that millions of comparisons of a few characters.
+bool sameText(QStringView a, QStringView b) {
+    return a.size() == b.size() &&
+           (a.isEmpty() ||
+            std::memcmp(a.data(), b.data(), std::size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 SpellbookIndex::Shape shapeOf(QStringView name, QStringView gestures) {
@@ -93,9 +102,8 @@ public:
     }
 
     // Looks at the row's line as written with progress 1 and notes every other key in it.
-    void collectContained(qsizetype row, QStringView name, QStringView gestures) {
+    void collectContained(int own, QStringView name, QStringView gestures) {
         line_.assign(name, gestures);
-        const int own = index_.rowKey_[std::size_t(row)];
         // The row's own key starts at its own bracket and is never noted; not reading what
         // follows there spares hashing the whole of a very long gesture string.
         const OwnPlace ownPlace{std::size_t(name.size()) + 3, keys_[std::size_t(own)].group,
@@ -229,35 +237,41 @@ private:
 SpellbookIndex::SpellbookIndex(const ListModel& gestureList, const ListModel& nameList)
     : rows_(std::min(gestureList.count(), nameList.count())) {
     Builder builder(*this);
-    rowKey_.reserve(std::size_t(rows_));
-    shapes_.reserve(std::size_t(rows_));
-    heads_.reserve(std::size_t(rows_));
-    tailFrom_.reserve(std::size_t(rows_) + 1);
-    tails_.reserve(
-        std::size_t(nameList.characters(rows_) + gestureList.characters(rows_) + 5 * rows_));
+    std::vector<qsizetype> firstRows; // of the runs, while building
+    QStringView lastName, lastGestures;
     for (qsizetype row = 0; row < rows_; ++row) {
         const QStringView name = nameList.at(row), gestures = gestureList.at(row);
-        rowKey_.push_back(builder.keyOf(builder.groupOf(name), gestures));
-        shapes_.push_back(shapeOf(name, gestures));
-        Head h{{}, gestures.size()};
-        for (qsizetype k = 0; k < std::min(MaxProgress, h.length); ++k)
-            h.gestures[k] = gestures[k].unicode();
-        heads_.push_back(h);
+        if (row > 0 && sameText(name, lastName) && sameText(gestures, lastGestures))
+            continue; // the run goes on
+        lastName = name;
+        lastGestures = gestures;
+        const int key = builder.keyOf(builder.groupOf(name), gestures);
+        Run run{key, std::int16_t(std::min(MaxProgress, gestures.size())), {}};
+        std::copy_n(gestures.utf16(), run.length, run.head);
+        runs_.push_back(run);
+        firstRows.push_back(row);
+        if (std::size_t(key) == shapes_.size())
+            shapes_.push_back(shapeOf(name, gestures));
         tailFrom_.push_back(tails_.size());
+        // Room for the whole tail at once, growing by doubling: appending its pieces one by
+        // one could copy a tail of tens of megabytes twice.
+        const auto tail = std::size_t(name.size() + gestures.size() + 5);
+        if (tails_.capacity() - tails_.size() < tail)
+            tails_.reserve(std::max(2 * tails_.capacity(), tails_.size() + tail));
         for (QStringView piece :
              {QStringView(u": "), name, QStringView(u" ["), gestures, QStringView(u"]")})
-            tails_.append(reinterpret_cast<const char16_t*>(piece.data()),
-                          std::size_t(piece.size()));
+            tails_.append(piece.utf16(), std::size_t(piece.size()));
     }
     tailFrom_.push_back(tails_.size());
-    // Rows of one key have one folded line, so the keys it contains are looked for once,
-    // at the key's first row; keys are numbered in the order of their first rows.
+    // Keys are numbered in the order of their first rows, and every key must be known before
+    // any line is looked at; each key's folded line is then looked at once, at its first row.
     containedFrom_.reserve(std::size_t(keyCount_) + 1);
-    for (qsizetype row = 0; row < rows_; ++row) {
-        if (std::size_t(rowKey_[std::size_t(row)]) < containedFrom_.size())
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+        if (std::size_t(runs_[r].key) < containedFrom_.size())
             continue;
         containedFrom_.push_back(contained_.size());
-        builder.collectContained(row, nameList.at(row), gestureList.at(row));
+        builder.collectContained(runs_[r].key, nameList.at(firstRows[r]),
+                                 gestureList.at(firstRows[r]));
     }
     containedFrom_.push_back(contained_.size());
 }

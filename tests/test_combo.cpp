@@ -187,6 +187,8 @@ private Q_SLOTS:
     void search();
     void searchVisitsEveryRow_data();
     void searchVisitsEveryRow();
+    void fileOfRepeatedLines_data();
+    void fileOfRepeatedLines();
     void order_data();
     void order();
     void highlight_data();
@@ -449,6 +451,47 @@ void ComboTest::searchVisitsEveryRow() {
         QCOMPARE(rendered.last(), u"1: Row 0 [{D}]"_s);
     }
     compareWithOracle(recomputed, recomputeWithOracle(u"SD"_s, g, n), true);
+}
+
+void ComboTest::fileOfRepeatedLines_data() {
+    QTest::addColumn<QString>("history");
+    QTest::addColumn<int>("names");
+    QTest::addColumn<QStringList>("rendered");
+    QTest::addColumn<QString>("error");
+
+    const int all = 100001;
+    QTest::newRow("D") << u"D"_s << all << QStringList{u"1: DFPSW [{D}FPSW]"_s, u"*1: D [{D}]"_s}
+                       << QString();
+    QTest::newRow("SD") << u"SD"_s << all << QStringList{u"1: DFPSW [{D}FPSW]"_s, u"1: D [{D}]"_s}
+                        << QString();
+    QTest::newRow("DFPSW") << u"DFPSW"_s << all << QStringList{u"5: DFPSW [DFPSW]"_s} << QString();
+    QTest::newRow("?") << u"?"_s << all << QStringList{u"1: DFPSW [DFPSW]"_s, u"1: D [D]"_s}
+                       << QString();
+    QTest::newRow("Q") << u"Q"_s << all << QStringList{} << QString();
+    QTest::newRow("SD, names end halfway") << u"SD"_s << 60000 << QStringList{u"1: DFPSW [DFPSW]"_s}
+                                           << u"List index out of bounds (60000)"_s;
+    QTest::newRow("Q, names end halfway") << u"Q"_s << 60000 << QStringList{} << QString();
+}
+
+// A file of one short line over and over, loaded as both lists as the load benchmark does:
+// a hundred thousand rows "DFPSW" and a last row "D". The repeated rows give one line, and
+// the last row's key does not occur in it.
+void ComboTest::fileOfRepeatedLines() {
+    QFETCH(QString, history);
+    QFETCH(int, names);
+    QFETCH(QStringList, rendered);
+    QFETCH(QString, error);
+
+    const QString text = u"DFPSW\r\n"_s.repeated(100000) + u"D"_s;
+    const ListModel g(text);
+    const ListModel n(QStringView(text).first(std::min(text.size(), qsizetype(names) * 7)));
+    QCOMPARE(g.count(), 100001);
+    QCOMPARE(n.count(), qsizetype(names));
+
+    const Outcome engine = recomputeWithEngine(history, g, n);
+    QCOMPARE(engine.error, error);
+    QCOMPARE(render(engine.pane), rendered);
+    compareWithOracle(engine, recomputeWithOracle(history, g, n), true);
 }
 
 void ComboTest::order_data() {

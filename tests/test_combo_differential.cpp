@@ -1,7 +1,8 @@
 // The fast combo engine against the step-by-step oracle on many generated spellbooks and
-// histories, and on a few hand-made spellbooks whose keys turn up inside other lines at odd
-// places. Both must leave the same lines, the same format on every character, the same
-// selection, and raise the same error or none.
+// histories, the same spellbooks with their rows repeated as in a file of repeated lines,
+// and a few hand-made spellbooks whose keys turn up inside other lines at odd places. Both
+// must leave the same lines, the same format on every character, the same selection, and
+// raise the same error or none.
 //
 // Every generated case comes from its own generator seeded with kSeed + case index, so a
 // failing case can be rebuilt alone from the index printed with the failure.
@@ -348,6 +349,33 @@ private:
     int oddPercent_ = 0;
 };
 
+// The same case with its rows repeated in place, as in a file of repeated lines: every row
+// comes one to four times, now and then many more, with its name beside it, and some of the
+// repeats differ from their row in letter case only, so that they have its key but not
+// always its progress.
+Case withRepeatedRows(const Case& c, quint32 seed) {
+    QRandomGenerator rng(seed);
+    const auto below = [&](int n) { return int(rng.bounded(n)); };
+    const auto swapCase = [](QString text) {
+        for (QChar& ch : text)
+            ch = ch.isUpper() ? ch.toLower() : ch.toUpper();
+        return text;
+    };
+    Case out{{}, {}, c.history};
+    const qsizetype rows = std::max(c.gestures.size(), c.names.size());
+    for (qsizetype i = 0; i < rows; ++i) {
+        const int times = below(10) == 0 ? 5 + below(40) : 1 + below(4);
+        for (int t = 0; t < times; ++t) {
+            const int variant = t == 0 ? 0 : below(8);
+            if (i < c.gestures.size())
+                out.gestures << (variant == 1 ? swapCase(c.gestures[i]) : c.gestures[i]);
+            if (i < c.names.size())
+                out.names << (variant == 2 ? swapCase(c.names[i]) : c.names[i]);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 class ComboDifferentialTest : public QObject {
@@ -357,6 +385,7 @@ private Q_SLOTS:
     void handmade_data();
     void handmade();
     void generated();
+    void generatedWithRepeatedRows();
 };
 
 void ComboDifferentialTest::handmade_data() {
@@ -402,6 +431,35 @@ void ComboDifferentialTest::handmade_data() {
     QTest::newRow("progress digit decides whether a key occurs")
         << QStringList{u"D"_s, u"D"_s, u"SD"_s, u"SD"_s, u"SD"_s}
         << QStringList{u"Foo"_s, u"2: Foo"_s, u"Bar"_s, u"2: Bar"_s, u"1: Bar"_s} << u"SD"_s;
+    QTest::newRow("repeated rows one letter case apart")
+        << QStringList{u"p"_s, u"p"_s, u"P"_s, u"P"_s, u"p"_s, u"D"_s, u"D"_s}
+        << QStringList{u"shield"_s, u"shield"_s, u"Shield"_s, u"Shield"_s,
+                       u"shield"_s, u"Other"_s,  u"Other"_s}
+        << u"S?"_s;
+    QTest::newRow("repeated rows whose key an earlier line holds")
+        << QStringList{u"SWD"_s, u"SWD"_s, u"SW"_s, u"SW"_s, u"SW"_s, u"sw"_s, u"D"_s}
+        << QStringList{u"Fear"_s, u"Fear"_s, u"Fear"_s,    u"Fear"_s,
+                       u"FEAR"_s, u"Fear"_s, u"Fear [SW"_s}
+        << u"SW"_s;
+    QTest::newRow("repeated rows whose names reach back to the digit")
+        << QStringList{u"D"_s, u"D"_s, u"D"_s, u"D"_s, u"SD"_s, u"SD"_s, u"SD"_s, u"SD"_s}
+        << QStringList{u"Foo"_s, u"Foo"_s,    u"1: Foo"_s, u"1: Foo"_s,
+                       u"Bar"_s, u"2: Bar"_s, u"2: Bar"_s, u"1: Bar"_s}
+        << u"SD"_s;
+    QTest::newRow("repeated rows coming back after others")
+        << QStringList{u"SD"_s, u"SD"_s, u"D"_s, u"SD"_s, u"SD"_s, u"D"_s, u"SDF"_s}
+        << QStringList{u"Missile"_s,      u"Missile"_s,       u"Magic Missile [SD]"_s,
+                       u"Missile"_s,      u"Magic Missile"_s, u"Magic Missile [SD]"_s,
+                       u"Magic Missile"_s}
+        << u"SD"_s;
+    QTest::newRow("repeated rows that the name list ends")
+        << QStringList(12, u"D"_s) << QStringList(7, u"Drop"_s) << u"SD"_s;
+    QTest::newRow("repeated rows that the name list ends, the rest not matching")
+        << (QStringList(6, u"D"_s) << QStringList(4, u"W"_s) << u"D"_s) << QStringList(4, u"Drop"_s)
+        << u"SD"_s;
+    QTest::newRow("repeated empty rows")
+        << QStringList{QString(), QString(), u"D"_s, u"D"_s, QString()}
+        << QStringList{QString(), QString(), QString(), QString(), QString()} << u"?D"_s;
     QTest::newRow("error after lines that the ordering would move")
         << QStringList{u"D"_s, u"SD"_s, u"D"_s} << QStringList{u"A"_s, u"B"_s} << u"SD"_s;
 }
@@ -415,14 +473,18 @@ void ComboDifferentialTest::handmade() {
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
-void ComboDifferentialTest::generated() {
+namespace {
+
+// Runs `count` cases made by `make` from their seeds and fails with the first three that
+// differ, or when the cases drift into trivial ones that would prove nothing.
+void compareOnGeneratedCases(int count, const std::function<Case(quint32 seed)>& make) {
     int failures = 0;
     QString firstFailures;
     Coverage coverage;
     combo::ComboEngine kept;
-    for (int index = 0; index < kCases; ++index) {
+    for (int index = 0; index < count; ++index) {
         const quint32 seed = kSeed + quint32(index);
-        const QString difference = compareOnCase(Generator(seed).next(), kept, &coverage);
+        const QString difference = compareOnCase(make(seed), kept, &coverage);
         if (difference.isEmpty())
             continue;
         if (++failures <= 3)
@@ -430,10 +492,9 @@ void ComboDifferentialTest::generated() {
                 u"\n--- case %1 (seed 0x%2): "_s.arg(index).arg(seed, 0, 16) + difference;
     }
     QVERIFY2(failures == 0,
-             qPrintable(u"%1 of %2 cases differ"_s.arg(failures).arg(kCases) + firstFailures));
+             qPrintable(u"%1 of %2 cases differ"_s.arg(failures).arg(count) + firstFailures));
 
-    // A generator that drifted into trivial cases would prove nothing.
-    const int enough = kCases / 50;
+    const int enough = count / 50;
     QVERIFY2(
         coverage.errors >= enough && coverage.ordered >= enough && coverage.bold >= enough &&
             coverage.red >= enough && coverage.longLists >= 20,
@@ -442,6 +503,20 @@ void ComboDifferentialTest::generated() {
                        .arg(coverage.bold)
                        .arg(coverage.red)
                        .arg(coverage.longLists)));
+}
+
+} // namespace
+
+void ComboDifferentialTest::generated() {
+    compareOnGeneratedCases(kCases, [](quint32 seed) { return Generator(seed).next(); });
+}
+
+// The engine takes rows that repeat the row before them together; repeats that differ in
+// letter case, keys found in other lines and lists of different lengths must still come out
+// as the step-by-step procedures give them.
+void ComboDifferentialTest::generatedWithRepeatedRows() {
+    compareOnGeneratedCases(
+        kCases / 4, [](quint32 seed) { return withRepeatedRows(Generator(seed).next(), ~seed); });
 }
 
 } // namespace quorvane
