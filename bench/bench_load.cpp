@@ -39,41 +39,73 @@ long peakKiB() {
     return -1;
 }
 
-// The load's peak memory, measured first (before any large heap exists to be reused) in a
-// child process, as the peak growth
-// of its resident size over the file's size.
+// What `work` adds to the peak resident size, in KiB, measured in a child process so that
+// no heap that this process grew before is reused; and the figure that `work` returns.
+struct ChildPeak {
+    long grownKiB = -1;
+    long reported = -1;
+};
+template <typename Work> ChildPeak peakInChild(Work work) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ChildPeak peak;
+        const long before = peakKiB();
+        peak.reported = work();
+        peak.grownKiB = peakKiB() - before;
+        (void)!::write(pipeFds[1], &peak, sizeof peak);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    ChildPeak peak;
+    (void)!::read(pipeFds[0], &peak, sizeof peak);
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    return peak;
+}
+
+// The load's peak memory, measured first (before any large heap exists to be reused), as
+// the peak growth of the resident size over the file's size.
 void BM_LoadPeakMemory(benchmark::State& state) {
     const QString& path = shortLinesFile();
-    double ratio = 0;
+    ChildPeak peak;
     for (auto _ : state) {
-        int pipeFds[2];
-        if (::pipe(pipeFds) != 0) {
-            state.SkipWithError("pipe failed");
-            return;
-        }
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const long before = peakKiB();
-            {
-                ListModel list;
-                list.loadFromFile(path);
-                benchmark::DoNotOptimize(list.count());
-            }
-            const long grown = peakKiB() - before;
-            (void)!::write(pipeFds[1], &grown, sizeof grown);
-            ::_exit(0);
-        }
-        ::close(pipeFds[1]);
-        long grown = -1;
-        (void)!::read(pipeFds[0], &grown, sizeof grown);
-        ::close(pipeFds[0]);
-        ::waitpid(child, nullptr, 0);
-        ratio = double(grown) * 1024 / double(FileSize);
-        state.counters["peak MiB"] = double(grown) / 1024;
+        peak = peakInChild([&] {
+            ListModel list;
+            list.loadFromFile(path);
+            return long(list.count());
+        });
     }
-    state.counters["x file size"] = ratio;
+    state.counters["peak MiB"] = double(peak.grownKiB) / 1024;
+    state.counters["x file size"] = double(peak.grownKiB) * 1024 / double(FileSize);
 }
 BENCHMARK(BM_LoadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The file loaded twice, as the gestures and as the names, as the window loads each list
+// from its own file, and then the first keystroke: the peak of the two loads and the
+// keystroke together over the two files' size, and what the keystroke adds to the peak.
+void BM_BothListsPeakMemory(benchmark::State& state) {
+    const QString& path = shortLinesFile();
+    ChildPeak peak;
+    for (auto _ : state) {
+        peak = peakInChild([&] {
+            ListModel gestures, names;
+            gestures.loadFromFile(path);
+            names.loadFromFile(path);
+            const long loaded = peakKiB();
+            combo::ComboEngine engine;
+            TextPane pane;
+            engine.recompute(QStringLiteral("SD"), gestures, names, pane);
+            return peakKiB() - loaded;
+        });
+    }
+    state.counters["peak MiB"] = double(peak.grownKiB) / 1024;
+    state.counters["x files' size"] = double(peak.grownKiB) * 1024 / double(2 * FileSize);
+    state.counters["keystroke MiB"] = double(peak.reported) / 1024;
+}
+BENCHMARK(BM_BothListsPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_LoadFromFile(benchmark::State& state) {
     const QString& path = shortLinesFile();
@@ -111,7 +143,8 @@ BENCHMARK(BM_ReadOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
 // beyond the default names raises the out-of-bounds error, as the window's error box would
 // show it; without a match every row is tried. "?S" and "??S" let a wildcard pass most rows'
 // first gesture, so those rows are read in full. With the file as both lists every row has
-// a name, so the engine indexes all of them.
+// a name, so the engine indexes all of them: one run of 15 million alike rows and the short
+// last row.
 const char* const Histories[] = {"Q", "SD", "?S", "??S"};
 enum class Loaded { AsGestures, AsNames, AsBoth };
 
