@@ -234,30 +234,46 @@ private:
     Powers pow_;
 };
 
-SpellbookIndex::SpellbookIndex(const ListModel& gestureList, const ListModel& nameList)
-    : rows_(std::min(gestureList.count(), nameList.count())) {
-    Builder builder(*this);
-    std::vector<qsizetype> firstRows; // of the runs, while building
+namespace {
+
+// The first row of every run of consecutive rows with the same name and the same gestures.
+std::vector<qsizetype> runStarts(const ListModel& gestureList, const ListModel& nameList,
+                                 qsizetype rows) {
+    std::vector<qsizetype> starts;
     QStringView lastName, lastGestures;
-    for (qsizetype row = 0; row < rows_; ++row) {
+    for (qsizetype row = 0; row < rows; ++row) {
         const QStringView name = nameList.at(row), gestures = gestureList.at(row);
         if (row > 0 && sameText(name, lastName) && sameText(gestures, lastGestures))
-            continue; // the run goes on
+            continue;
+        starts.push_back(row);
         lastName = name;
         lastGestures = gestures;
+    }
+    return starts;
+}
+
+} // namespace
+
+SpellbookIndex::SpellbookIndex(const ListModel& gestureList, const ListModel& nameList)
+    : rows_(std::min(gestureList.count(), nameList.count())) {
+    const std::vector<qsizetype> starts = runStarts(gestureList, nameList, rows_);
+    std::size_t tailLength = 0;
+    for (qsizetype row : starts)
+        tailLength += std::size_t(nameList.at(row).size() + gestureList.at(row).size() + 5);
+    runs_.reserve(starts.size());
+    tailFrom_.reserve(starts.size() + 1);
+    tails_.reserve(tailLength);
+
+    Builder builder(*this);
+    for (qsizetype row : starts) {
+        const QStringView name = nameList.at(row), gestures = gestureList.at(row);
         const int key = builder.keyOf(builder.groupOf(name), gestures);
         Run run{key, std::int16_t(std::min(MaxProgress, gestures.size())), {}};
         std::copy_n(gestures.utf16(), run.length, run.head);
         runs_.push_back(run);
-        firstRows.push_back(row);
         if (std::size_t(key) == shapes_.size())
             shapes_.push_back(shapeOf(name, gestures));
         tailFrom_.push_back(tails_.size());
-        // Room for the whole tail at once, growing by doubling: appending its pieces one by
-        // one could copy a tail of tens of megabytes twice.
-        const auto tail = std::size_t(name.size() + gestures.size() + 5);
-        if (tails_.capacity() - tails_.size() < tail)
-            tails_.reserve(std::max(2 * tails_.capacity(), tails_.size() + tail));
         for (QStringView piece :
              {QStringView(u": "), name, QStringView(u" ["), gestures, QStringView(u"]")})
             tails_.append(piece.utf16(), std::size_t(piece.size()));
@@ -270,8 +286,7 @@ SpellbookIndex::SpellbookIndex(const ListModel& gestureList, const ListModel& na
         if (std::size_t(runs_[r].key) < containedFrom_.size())
             continue;
         containedFrom_.push_back(contained_.size());
-        builder.collectContained(runs_[r].key, nameList.at(firstRows[r]),
-                                 gestureList.at(firstRows[r]));
+        builder.collectContained(runs_[r].key, nameList.at(starts[r]), gestureList.at(starts[r]));
     }
     containedFrom_.push_back(contained_.size());
 }
