@@ -18,8 +18,14 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
@@ -189,6 +195,7 @@ private Q_SLOTS:
     void searchVisitsEveryRow();
     void fileOfRepeatedLines_data();
     void fileOfRepeatedLines();
+    void repeatedRowsNeedLittleMemory();
     void order_data();
     void order();
     void highlight_data();
@@ -492,6 +499,51 @@ void ComboTest::fileOfRepeatedLines() {
     QCOMPARE(engine.error, error);
     QCOMPARE(render(engine.pane), rendered);
     compareWithOracle(engine, recomputeWithOracle(history, g, n), true);
+}
+
+// A file of millions of equal rows as both lists, as after loading one file of short lines
+// twice: the first keystroke's index takes memory by the different rows, not by every row. A
+// child process runs the keystroke with its address space limited to a little more than the
+// lists hold, which an index of every row (some 90 bytes a row) does not fit in.
+void ComboTest::repeatedRowsNeedLittleMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("AddressSanitizer reserves far more address space than the limit leaves");
+#endif
+    const QString text = u"DFPSW\r\n"_s.repeated(3'000'000) + u"D"_s;
+    const ListModel gestures(text);
+    const ListModel names(text);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The child never returns into Qt Test: whatever happens, it ends here.
+        long sizeKiB = -1;
+        {
+            std::ifstream status("/proc/self/status");
+            for (std::string line; std::getline(status, line);)
+                if (line.rfind("VmSize:", 0) == 0)
+                    sizeKiB = std::stol(line.substr(7));
+        }
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(sizeKiB + 48 * 1024) * 1024;
+        if (sizeKiB < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        try {
+            combo::ComboEngine engine;
+            TextPane pane;
+            engine.recompute(u"SD"_s, gestures, names, pane);
+            const bool right = pane.lineCount() == 2 && pane.line(0) == u"1: DFPSW [DFPSW]"_s &&
+                               pane.line(1) == u"1: D [D]"_s;
+            ::_exit(right ? 0 : 1);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "child: out of memory\n");
+            ::_exit(3);
+        } catch (...) {
+            ::_exit(4);
+        }
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the keystroke ended the process");
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 void ComboTest::order_data() {

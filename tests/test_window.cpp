@@ -22,6 +22,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <sys/resource.h>
 
@@ -417,6 +419,37 @@ private Q_SLOTS:
         QVERIFY(form.RichEdit1Text.line(1).startsWith(u"1: Long Haul [DWFPWFP"_s));
         QVERIFY(!form.RichEdit1Text.format(0, 0).bold);
         QVERIFY(form.RichEdit1Text.format(1, 0).bold);
+    }
+
+    // A standard exception from a handler reaches the error box as the program's own errors
+    // do, captioned with the title, and what the handler changed before it stays.
+    void standardExceptionsInAHandler_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("out of memory") << 0 << u"Out of memory."_s;
+        QTest::newRow("another standard exception") << 1 << u"Bad spellbook row."_s;
+    }
+    void standardExceptionsInAHandler() {
+        QFETCH(int, kind);
+        QFETCH(QString, shown);
+        TForm1 form(u"Quorvane"_s);
+        form.FormCreate();
+        QString seen;
+        QTimer::singleShot(0, [&seen] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen = box->windowTitle() + u"|"_s + box->text();
+                box->accept();
+            }
+        });
+        form.guarded([&form, kind] {
+            form.Edit1->setText(u"SD"_s);
+            if (kind == 0)
+                throw std::bad_alloc();
+            throw std::runtime_error("Bad spellbook row");
+        });
+        QCOMPARE(seen, u"Quorvane|"_s + shown);
+        QCOMPARE(form.Edit1->text(), u"SD"_s);
+        QCOMPARE(form.RichEdit1Text.lineCount(), 11);
     }
 
     // Running out of memory in a handler is reported like any other error and the program
