@@ -220,7 +220,18 @@ sleep 0.2
 send motion 1279 1023
 open_menu $KEY_I information
 [ "$mx $my" = "100 200" ] || fail "the information menu opened at $mx,$my, expected 100,200 where the pointer left"
-tap $KEY_T $KEY_A
+# T opens the submenu, held until the submenu is on screen as for the menus above: weston grants
+# a popup only to a request that follows the key's press, and on a slow build (under the
+# sanitizers) the request may come after a quick tap's release. A then chooses About.
+shot before-submenu
+send key $KEY_T 1
+for _ in $(seq 50); do
+    shot open-submenu
+    read -r _ _ < <(changed_corner before-submenu open-submenu) && break
+    sleep 0.1
+done
+send key $KEY_T 0
+tap $KEY_A
 about=$(read_atspi find-text --role label --contains "varnhollow@") || fail "Alt+I, T, A showed no About box"
 tap $KEY_ENTER
 focus_is "Last moves" "after the About box"
