@@ -7,6 +7,7 @@
 #include "combo/ComboEngine.h"
 #include "oracle/ComboOracle.h"
 #include "spellbook/DefaultSpellbook.h"
+#include "support/AddressSpace.h"
 #include "support/PaneLines.h"
 #include "ui/model/Error.h"
 #include "ui/model/ListModel.h"
@@ -19,11 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <optional>
-#include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -515,16 +513,7 @@ void ComboTest::repeatedRowsNeedLittleMemory() {
     const pid_t child = ::fork();
     if (child == 0) {
         // The child never returns into Qt Test: whatever happens, it ends here.
-        long sizeKiB = -1;
-        {
-            std::ifstream status("/proc/self/status");
-            for (std::string line; std::getline(status, line);)
-                if (line.rfind("VmSize:", 0) == 0)
-                    sizeKiB = std::stol(line.substr(7));
-        }
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = rlim_t(sizeKiB + 48 * 1024) * 1024;
-        if (sizeKiB < 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+        if (!testing::limitAddressSpace(48 * 1024))
             ::_exit(2);
         try {
             combo::ComboEngine engine;

@@ -3,6 +3,7 @@
 // of range and loading lists from files in the 8-bit character set, through every file reader
 // that the build holds.
 
+#include "support/AddressSpace.h"
 #include "support/PaneLines.h"
 #include "ui/model/Error.h"
 #include "ui/model/FileReader.h"
@@ -21,9 +22,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -516,21 +515,10 @@ void ModelsTest::loadUnderMemoryLimit() {
     const QString path = dir_.filePath(u"big.txt"_s);
     QVERIFY(writeFile(path, bytes, size));
     bytes.clear();
-    long sizeKiB = -1;
-    {
-        std::ifstream status("/proc/self/status");
-        for (std::string line; std::getline(status, line);)
-            if (line.rfind("VmSize:", 0) == 0)
-                sizeKiB = std::stol(line.substr(7));
-    }
-    QVERIFY(sizeKiB > 0);
-
     const pid_t child = ::fork();
     if (child == 0) {
         // The child never returns into Qt Test: whatever happens, it ends here.
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = rlim_t(sizeKiB + 64 * 1024) * 1024;
-        if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        if (!testing::limitAddressSpace(64 * 1024))
             ::_exit(2);
         try {
             ListModel list(u"old\r\nrows\r\n");

@@ -4,6 +4,7 @@
 // from a timer through the active modal widget.
 
 #include "app/TForm1.h"
+#include "support/AddressSpace.h"
 #include "ui/widgets/EntryField.h"
 #include "ui/widgets/ListBoxView.h"
 #include "ui/widgets/TextPaneView.h"
@@ -21,11 +22,8 @@
 #include <QToolButton>
 
 #include <cstdio>
-#include <fstream>
 #include <new>
 #include <stdexcept>
-#include <string>
-#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 using quorvane::ListBoxView;
@@ -45,15 +43,6 @@ QString referenceSelection(const TForm1& form) {
 
 // Set in the environment of a child that runs out of memory on purpose.
 constexpr QStringView OutOfMemoryChild = u"QUORVANE_OUT_OF_MEMORY_CHILD";
-
-// The process's virtual memory size, in KiB.
-long virtualMemoryKiB() {
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmSize:", 0) == 0)
-            return std::stol(line.substr(7));
-    return -1;
-}
 
 enum class ListGesture { ClickOtherRow, RightPress, MiddlePressWithRightHeld };
 
@@ -490,9 +479,7 @@ int runOutOfMemoryChild() {
         form.ListBox2Items.setText(names);
     }
     ErrorBoxes boxes;
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = rlim_t(virtualMemoryKiB() + 8 * 1024) * 1024;
-    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+    if (!quorvane::testing::limitAddressSpace(8 * 1024))
         return 2;
     try {
         form.Edit1->setText(u"?"_s);
