@@ -2,10 +2,10 @@
 
 #include "app/StartupRules.h"
 #include "app/WindowFonts.h"
+#include "model/Error.h"
 #include "spellbook/DefaultSpellbook.h"
 #include "spellbook/ReferenceDocuments.h"
 #include "ui/images/Images.h"
-#include "ui/model/Error.h"
 #include "ui/widgets/EntryField.h"
 #include "ui/widgets/FlagButton.h"
 #include "ui/widgets/ListBoxView.h"

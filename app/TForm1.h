@@ -9,9 +9,9 @@
 
 #include "app/Desktop.h"
 #include "combo/ComboEngine.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
 #include "spellbook/Language.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
 
 #include <QString>
 #include <QStringView>
@@ -66,8 +66,8 @@ public:
     QToolButton* SpeedButton3 = nullptr;
     const TextPane RichEdit3;
     const TextPane RichEdit4;
-    const ListModel ListBox3;
-    const ListModel ListBox4;
+    const ItemList ListBox3;
+    const ItemList ListBox4;
     QPushButton* Button1 = nullptr;
     QMenu* PopupMenu1 = nullptr;
     QAction* EncyclopediaArticle1 = nullptr;
@@ -84,7 +84,7 @@ public:
     QAction* N1 = nullptr;
     QAction* N2 = nullptr;
     QAction* SpelllistItalian1 = nullptr;
-    const ListModel ListBox5;
+    const ItemList ListBox5;
     QAction* N3 = nullptr;
     QAction* About1 = nullptr;
     QLabel* Label4 = nullptr;
@@ -94,14 +94,14 @@ public:
     QAction* Runeclasporiginal1 = nullptr;
     QAction* N4 = nullptr;
     QAction* Loadfromtextfile1 = nullptr;
-    const ListModel ListBox6Original;
+    const ItemList ListBox6Original;
     QFileDialog* OpenDialog1 = nullptr;
     QMenu* Loadfromtextfile2 = nullptr;
     QAction* LoadSpells1 = nullptr;
 
     // The models that the visible lists and panes draw.
-    ListModel ListBox1Items;
-    ListModel ListBox2Items;
+    ItemList ListBox1Items;
+    ItemList ListBox2Items;
     TextPane RichEdit1Text;
     TextPane RichEdit2Text;
 
@@ -160,10 +160,10 @@ private:
     void createMenus();
     void connectEvents();
     void switchLanguage(spellbook::Language language, const TextPane& reference,
-                        const ListModel& names);
+                        const ItemList& names);
     void moveHoverFrameTo(QWidget* control);
     void popupAtPointer(QMenu* menu, const QWidget* button);
-    void loadList(ListModel& list, ListBoxView* view);
+    void loadList(ItemList& list, ListBoxView* view);
     QFileDialog* openDialog();
     void showErrorBox(const QString& message);
 

@@ -160,7 +160,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::switchLanguage(spellbook::Language language, const TextPane& reference,
-                            const ListModel& names) {
+                            const ItemList& names) {
     ReferenceLanguage = language;
     const QString text = reference.text();
     if (text != RichEdit2Text.text()) {
@@ -195,7 +195,7 @@ void TForm1::Runeclasporiginal1Click() {
     Loadfromtextfile2->menuAction()->setChecked(false);
 }
 
-void TForm1::loadList(ListModel& list, ListBoxView* view) {
+void TForm1::loadList(ItemList& list, ListBoxView* view) {
     QFileDialog* dialog = openDialog();
     if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return;

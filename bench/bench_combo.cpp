@@ -21,19 +21,18 @@ namespace {
 
 struct Book {
     std::string label;
-    ListModel gestures;
-    ListModel names;
+    ItemList gestures;
+    ItemList names;
 };
 
 const std::vector<Book>& books() {
     static const std::vector<Book> all = [] {
         std::vector<Book> b;
-        b.push_back({"default", ListModel(spellbook::defaultGesturesText()),
-                     ListModel(spellbook::defaultNamesText(spellbook::Language::English))});
+        b.push_back({"default", ItemList(spellbook::defaultGesturesText()),
+                     ItemList(spellbook::defaultNamesText(spellbook::Language::English))});
         for (int rows : {256, 10000, 100000}) {
             const bench::GeneratedSpellbook g = bench::generateSpellbook(rows);
-            b.push_back(
-                {std::to_string(rows) + " rows", ListModel(g.gestures), ListModel(g.names)});
+            b.push_back({std::to_string(rows) + " rows", ItemList(g.gestures), ItemList(g.names)});
         }
         return b;
     }();

@@ -4,11 +4,11 @@
 
 #include "ShortLinesFile.h"
 #include "combo/ComboEngine.h"
+#include "model/Error.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
+#include "model/TextSplit.h"
 #include "spellbook/DefaultSpellbook.h"
-#include "ui/model/Error.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
-#include "ui/model/TextSplit.h"
 
 #include <QFile>
 #include <QString>
@@ -73,7 +73,7 @@ void BM_LoadPeakMemory(benchmark::State& state) {
     ChildPeak peak;
     for (auto _ : state) {
         peak = peakInChild([&] {
-            ListModel list;
+            ItemList list;
             list.loadFromFile(path);
             return long(list.count());
         });
@@ -91,7 +91,7 @@ void BM_BothListsPeakMemory(benchmark::State& state) {
     ChildPeak peak;
     for (auto _ : state) {
         peak = peakInChild([&] {
-            ListModel gestures, names;
+            ItemList gestures, names;
             gestures.loadFromFile(path);
             names.loadFromFile(path);
             const long loaded = peakKiB();
@@ -111,7 +111,7 @@ void BM_LoadFromFile(benchmark::State& state) {
     const QString& path = shortLinesFile();
     qsizetype rows = 0;
     for (auto _ : state) {
-        ListModel list;
+        ItemList list;
         list.loadFromFile(path);
         rows = list.count();
         benchmark::DoNotOptimize(rows);
@@ -151,14 +151,14 @@ enum class Loaded { AsGestures, AsNames, AsBoth };
 void BM_FirstKeystrokeAfterLoad(benchmark::State& state) {
     const auto loaded = Loaded(state.range(0));
     const QString history = QString::fromLatin1(Histories[state.range(1)]);
-    ListModel file;
+    ItemList file;
     file.loadFromFile(shortLinesFile());
-    const ListModel gestures =
-        loaded != Loaded::AsNames ? file : ListModel(spellbook::defaultGesturesText());
-    const ListModel names =
+    const ItemList gestures =
+        loaded != Loaded::AsNames ? file : ItemList(spellbook::defaultGesturesText());
+    const ItemList names =
         loaded != Loaded::AsGestures
             ? file
-            : ListModel(spellbook::defaultNamesText(spellbook::Language::English));
+            : ItemList(spellbook::defaultNamesText(spellbook::Language::English));
     qsizetype lines = 0;
     bool raised = false;
     for (auto _ : state) {
@@ -185,9 +185,9 @@ BENCHMARK(BM_FirstKeystrokeAfterLoad)
 
 // The keystrokes after that, with the index kept.
 void BM_LaterKeystroke(benchmark::State& state) {
-    ListModel gestures;
+    ItemList gestures;
     gestures.loadFromFile(shortLinesFile());
-    const ListModel names(spellbook::defaultNamesText(spellbook::Language::English));
+    const ItemList names(spellbook::defaultNamesText(spellbook::Language::English));
     combo::ComboEngine engine;
     TextPane pane;
     try {
@@ -206,8 +206,8 @@ BENCHMARK(BM_LaterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(5);
 // The first keystroke after loading one line of 50 MiB as the gestures: the line matches,
 // so the pane gets a line of that length.
 void BM_FirstKeystrokeOneLongLine(benchmark::State& state) {
-    const ListModel gestures(QString(50 * 1024 * 1024, QLatin1Char('D')));
-    const ListModel names(spellbook::defaultNamesText(spellbook::Language::English));
+    const ItemList gestures(QString(50 * 1024 * 1024, QLatin1Char('D')));
+    const ItemList names(spellbook::defaultNamesText(spellbook::Language::English));
     for (auto _ : state) {
         combo::ComboEngine engine;
         TextPane pane;

@@ -5,9 +5,9 @@
 
 #include "GeneratedSpellbook.h"
 #include "combo/ComboEngine.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
 #include "support/PaintCounter.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
 #include "ui/widgets/TextPaneView.h"
 
 #include <QApplication>
@@ -51,8 +51,8 @@ struct Scene {
         view.repaint();
     }
 
-    ListModel gestures;
-    ListModel names;
+    ItemList gestures;
+    ItemList names;
     TextPane pane;
     combo::ComboEngine engine;
     TextPaneView view;

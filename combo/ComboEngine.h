@@ -8,8 +8,8 @@
 // linear in the pane's size. Search, Ordering and Highlighting hold the steps, SpellbookIndex
 // what the search keeps of the lists, FoldedText the folded and hashed text they share.
 
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
 
 #include <QStringView>
 
@@ -27,7 +27,7 @@ bool GestureMatches(QChar move, QChar gesture);
 // its key "name [gestures" already occurs in the pane (letter case ignored). Raises
 // "List index out of bounds (i)" when a matching row i has no name; the lines found before
 // it stay.
-void SearchCombos(QStringView history, const ListModel& gestures, const ListModel& names,
+void SearchCombos(QStringView history, const ItemList& gestures, const ItemList& names,
                   TextPane& pane);
 
 // Step 2: orders the pane's lines by falling first character. Lines of equal first character
@@ -46,7 +46,7 @@ void HighlightCombos(QStringView history, TextPane& pane);
 
 // The engine's part of the history field's change handler: the search, then, for two lines
 // or more, the ordering and the highlighting.
-void RecomputeCombos(QStringView history, const ListModel& gestures, const ListModel& names,
+void RecomputeCombos(QStringView history, const ItemList& gestures, const ItemList& names,
                      TextPane& pane);
 
 namespace detail {
@@ -63,13 +63,13 @@ public:
     ComboEngine(const ComboEngine&) = delete;
     ComboEngine& operator=(const ComboEngine&) = delete;
 
-    void recompute(QStringView history, const ListModel& gestures, const ListModel& names,
+    void recompute(QStringView history, const ItemList& gestures, const ItemList& names,
                    TextPane& pane);
-    void search(QStringView history, const ListModel& gestures, const ListModel& names,
+    void search(QStringView history, const ItemList& gestures, const ItemList& names,
                 TextPane& pane);
 
 private:
-    const detail::SpellbookIndex& indexFor(const ListModel& gestures, const ListModel& names);
+    const detail::SpellbookIndex& indexFor(const ItemList& gestures, const ItemList& names);
 
     struct Scratch;
     std::unique_ptr<detail::SpellbookIndex> index_;

@@ -4,7 +4,7 @@
 // packed for comparison at once, combo lines folded and hashed on demand, and the hash map
 // that the spellbook index keys by those hashes.
 
-#include "ui/model/TextPane.h"
+#include "model/TextPane.h"
 
 #include <QStringView>
 

@@ -4,7 +4,7 @@
 
 #include "combo/FoldedText.h"
 #include "combo/SpellbookIndex.h"
-#include "ui/model/TextPane.h"
+#include "model/TextPane.h"
 
 #include <QStringView>
 

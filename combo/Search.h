@@ -3,9 +3,9 @@
 // The combo search: the pane's lines from the history and the spellbook index.
 
 #include "combo/SpellbookIndex.h"
-#include "ui/model/Error.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
+#include "model/Error.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
 
 #include <QStringView>
 
@@ -36,7 +36,7 @@ struct Listed {
 // key already occurs in the pane; stops with the list error at a matching row without name.
 // The names are read through the index, which covers the rows that have one.
 std::optional<Error> searchInto(const SpellbookIndex& index, QStringView history,
-                                const ListModel& gestureList, TextPane& pane,
+                                const ItemList& gestureList, TextPane& pane,
                                 std::vector<unsigned char>& occurs, Listed* listed = nullptr);
 
 } // namespace quorvane::combo::detail

@@ -237,7 +237,7 @@ private:
 namespace {
 
 // The first row of every run of consecutive rows with the same name and the same gestures.
-std::vector<qsizetype> runStarts(const ListModel& gestureList, const ListModel& nameList,
+std::vector<qsizetype> runStarts(const ItemList& gestureList, const ItemList& nameList,
                                  qsizetype rows) {
     std::vector<qsizetype> starts;
     QStringView lastName, lastGestures;
@@ -254,7 +254,7 @@ std::vector<qsizetype> runStarts(const ListModel& gestureList, const ListModel& 
 
 } // namespace
 
-SpellbookIndex::SpellbookIndex(const ListModel& gestureList, const ListModel& nameList)
+SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList)
     : rows_(std::min(gestureList.count(), nameList.count())) {
     const std::vector<qsizetype> starts = runStarts(gestureList, nameList, rows_);
     std::size_t tailLength = 0;

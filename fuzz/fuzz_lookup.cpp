@@ -10,10 +10,10 @@
 
 #include "FuzzInput.h"
 
+#include "model/TextPane.h"
 #include "spellbook/DefaultSpellbook.h"
 #include "spellbook/ReferenceDocuments.h"
 #include "spellbook/SpellLookup.h"
-#include "ui/model/TextPane.h"
 
 #include <QString>
 #include <QStringList>

@@ -16,11 +16,11 @@
 #include "FuzzInput.h"
 
 #include "combo/ComboEngine.h"
+#include "model/Error.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
+#include "model/TextSplit.h"
 #include "oracle/ComboOracle.h"
-#include "ui/model/Error.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
-#include "ui/model/TextSplit.h"
 
 #include <QString>
 #include <QStringList>
@@ -52,7 +52,7 @@ QStringList boundedItems(QStringView text) {
     return items;
 }
 
-void writeList(ListModel& list, QStringView text) {
+void writeList(ItemList& list, QStringView text) {
     list.setText(joinItems(boundedItems(text)));
 }
 
@@ -78,8 +78,8 @@ QString errorOf(const std::function<void()>& action) {
 }
 
 struct State {
-    ListModel gestures;
-    ListModel names;
+    ItemList gestures;
+    ItemList names;
     QString history;
     qsizetype step = 0;
 };

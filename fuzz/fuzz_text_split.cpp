@@ -6,11 +6,11 @@
 
 #include "FuzzInput.h"
 
-#include "ui/model/Error.h"
-#include "ui/model/FileReader.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
-#include "ui/model/TextSplit.h"
+#include "model/Error.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
+#include "model/TextSplit.h"
+#include "model/files/FileReader.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -59,7 +59,7 @@ void checkSplitting(QStringView text, const char* origin) {
     require(joinItems(splitItems(joined)) == joined, "join(split(join(items))) != join(items)");
 
     // A list write empties the list, takes the same items and selects no row.
-    ListModel list(u"old\r\nrows\r\n");
+    ItemList list(u"old\r\nrows\r\n");
     list.setSelectedRow(1);
     list.setText(text);
     require(list.selectedRow() == -1, "a list write left a row selected");
@@ -161,7 +161,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString& path = file.write(data, size);
     const QStringList items = splitItems(decoded);
     for (const FileReaderKind reader : fileReaders()) {
-        ListModel list(u"old\r\nrows\r\n");
+        ItemList list(u"old\r\nrows\r\n");
         list.setSelectedRow(0);
         try {
             list.loadFromFile(path, reader);

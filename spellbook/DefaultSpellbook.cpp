@@ -1,6 +1,6 @@
 #include "spellbook/DefaultSpellbook.h"
 
-#include "ui/model/TextSplit.h"
+#include "model/TextSplit.h"
 
 namespace quorvane::spellbook {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "model/TextPane.h"
 #include "spellbook/Language.h"
-#include "ui/model/TextPane.h"
 
 #include <QStringView>
 

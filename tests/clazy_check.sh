@@ -7,14 +7,14 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 [ -f "$build/compile_commands.json" ] || { echo "FAIL: no compile_commands.json in $build"; exit 1; }
 cd "$source_dir"
-mapfile -t files < <(git ls-files 'app/*.cpp' 'ui/*.cpp' 'combo/*.cpp' 'spellbook/*.cpp' 'tools/*.cpp' 2>/dev/null ||
-    find app ui combo spellbook tools -name '*.cpp')
+mapfile -t files < <(git ls-files 'app/*.cpp' 'model/*.cpp' 'ui/*.cpp' 'combo/*.cpp' 'spellbook/*.cpp' 'tools/*.cpp' 2>/dev/null ||
+    find app model ui combo spellbook tools -name '*.cpp')
 log="$build/clazy.log"
 : >"$log"
-# Two at a time, like the build.
+# As many at a time as the machine has cores, like the build.
 printf '%s\n' "${files[@]}" | xargs -P "$(nproc)" -I{} \
     clazy-standalone -p "$build" --checks=level0,level1 \
-    --header-filter="^$source_dir/(app|ui|combo|spellbook|tools)/" \
+    --header-filter="^$source_dir/(app|model|ui|combo|spellbook|tools)/" \
     --extra-arg=-Werror {} >>"$log" 2>&1 || {
     grep -E "(warning|error):" "$log" | sort -u
     echo "FAIL: clazy found the above (whole output in $log)"

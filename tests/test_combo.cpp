@@ -5,14 +5,14 @@
 // agree character for character.
 
 #include "combo/ComboEngine.h"
+#include "model/Error.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
+#include "model/TextSplit.h"
 #include "oracle/ComboOracle.h"
 #include "spellbook/DefaultSpellbook.h"
 #include "support/AddressSpace.h"
 #include "support/PaneLines.h"
-#include "ui/model/Error.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
-#include "ui/model/TextSplit.h"
 
 #include <QChar>
 #include <QStringList>
@@ -35,14 +35,14 @@ using spellbook::defaultNamesText;
 using spellbook::Language;
 
 QStringList defaultGestures() {
-    return ListModel(defaultGesturesText()).items();
+    return ItemList(defaultGesturesText()).items();
 }
 QStringList defaultNames() {
-    return ListModel(defaultNamesText(Language::English)).items();
+    return ItemList(defaultNamesText(Language::English)).items();
 }
 
-ListModel listOf(const QStringList& items) {
-    return ListModel(joinItems(items));
+ItemList listOf(const QStringList& items) {
+    return ItemList(joinItems(items));
 }
 
 // A pane left over from an earlier history, formatted and with a selection, so that a step
@@ -127,16 +127,16 @@ void compareWithOracle(const Outcome& engine, const Outcome& oracle, bool compar
                         u"oracle:\n"_s + oracle::describePane(oracle.pane)));
 }
 
-Outcome searchWithEngine(const QString& history, const ListModel& g, const ListModel& n) {
+Outcome searchWithEngine(const QString& history, const ItemList& g, const ItemList& n) {
     return run(stalePane(), [&](TextPane& p) { combo::SearchCombos(history, g, n, p); });
 }
-Outcome searchWithOracle(const QString& history, const ListModel& g, const ListModel& n) {
+Outcome searchWithOracle(const QString& history, const ItemList& g, const ItemList& n) {
     return run(stalePane(), [&](TextPane& p) { oracle::SearchCombos(history, g, n, p); });
 }
-Outcome recomputeWithEngine(const QString& history, const ListModel& g, const ListModel& n) {
+Outcome recomputeWithEngine(const QString& history, const ItemList& g, const ItemList& n) {
     return run(stalePane(), [&](TextPane& p) { combo::RecomputeCombos(history, g, n, p); });
 }
-Outcome recomputeWithOracle(const QString& history, const ListModel& g, const ListModel& n) {
+Outcome recomputeWithOracle(const QString& history, const ItemList& g, const ItemList& n) {
     return run(stalePane(), [&](TextPane& p) { oracle::RecomputeCombos(history, g, n, p); });
 }
 
@@ -392,8 +392,8 @@ void ComboTest::search() {
     QFETCH(QStringList, lines);
     QFETCH(QString, error);
 
-    const ListModel g = listOf(gestures);
-    const ListModel n = listOf(names);
+    const ItemList g = listOf(gestures);
+    const ItemList n = listOf(names);
     const Outcome engine = searchWithEngine(history, g, n);
     QCOMPARE(engine.error, error);
     QCOMPARE(linesOf(engine.pane), lines);
@@ -433,8 +433,8 @@ void ComboTest::searchVisitsEveryRow() {
             nameItems << name;
         expected << (last ? u"2: "_s : u"1: "_s) + name + (last ? u" [SD]"_s : u" [D]"_s);
     }
-    const ListModel g = listOf(gestures);
-    const ListModel n = listOf(nameItems);
+    const ItemList g = listOf(gestures);
+    const ItemList n = listOf(nameItems);
 
     const Outcome engine = searchWithEngine(u"SD"_s, g, n);
     if (names < rows) {
@@ -488,8 +488,8 @@ void ComboTest::fileOfRepeatedLines() {
     QFETCH(QString, error);
 
     const QString text = u"DFPSW\r\n"_s.repeated(100000) + u"D"_s;
-    const ListModel g(text);
-    const ListModel n(QStringView(text).first(std::min(text.size(), qsizetype(names) * 7)));
+    const ItemList g(text);
+    const ItemList n(QStringView(text).first(std::min(text.size(), qsizetype(names) * 7)));
     QCOMPARE(g.count(), 100001);
     QCOMPARE(n.count(), qsizetype(names));
 
@@ -508,8 +508,8 @@ void ComboTest::repeatedRowsNeedLittleMemory() {
     QSKIP("AddressSanitizer reserves far more address space than the limit leaves");
 #endif
     const QString text = u"DFPSW\r\n"_s.repeated(3'000'000) + u"D"_s;
-    const ListModel gestures(text);
-    const ListModel names(text);
+    const ItemList gestures(text);
+    const ItemList names(text);
     const pid_t child = ::fork();
     if (child == 0) {
         // The child never returns into Qt Test: whatever happens, it ends here.
@@ -745,8 +745,8 @@ void ComboTest::highlight() {
     QFETCH(qsizetype, selectionStart);
     QFETCH(qsizetype, selectionLength);
 
-    const ListModel g = listOf(gestures);
-    const ListModel n = listOf(names);
+    const ItemList g = listOf(gestures);
+    const ItemList n = listOf(names);
     const Outcome engine = recomputeWithEngine(history, g, n);
     QCOMPARE(engine.error, QString());
     QCOMPARE(render(engine.pane), rendered);
@@ -782,8 +782,8 @@ void ComboTest::lookupBoldsOnlyItsSpell() {
     QFETCH(QString, history);
     QFETCH(QStringList, boldLines);
 
-    const ListModel g(defaultGesturesText());
-    const ListModel n(defaultNamesText(Language::English));
+    const ItemList g(defaultGesturesText());
+    const ItemList n(defaultNamesText(Language::English));
     const Outcome engine = recomputeWithEngine(history, g, n);
     QCOMPARE(engine.error, QString());
     const QStringList rendered = render(engine.pane);
@@ -801,13 +801,13 @@ void ComboTest::lookupBoldsOnlyItsSpell() {
 // that keep the row count, and must not mix up two pairs of lists.
 void ComboTest::engineFollowsListWrites() {
     combo::ComboEngine engine;
-    ListModel gestures(defaultGesturesText());
-    ListModel names(defaultNamesText(Language::English));
-    const ListModel spanishNames(defaultNamesText(Language::Spanish));
+    ItemList gestures(defaultGesturesText());
+    ItemList names(defaultNamesText(Language::English));
+    const ItemList spanishNames(defaultNamesText(Language::Spanish));
 
     // The first disagreement between the kept engine and the oracle, if any.
     QString difference;
-    const auto check = [&](const char* what, const QString& history, const ListModel& n) {
+    const auto check = [&](const char* what, const QString& history, const ItemList& n) {
         if (!difference.isEmpty())
             return;
         const Outcome kept =

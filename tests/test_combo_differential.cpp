@@ -8,11 +8,11 @@
 // failing case can be rebuilt alone from the index printed with the failure.
 
 #include "combo/ComboEngine.h"
+#include "model/Error.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
+#include "model/TextSplit.h"
 #include "oracle/ComboOracle.h"
-#include "ui/model/Error.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
-#include "ui/model/TextSplit.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -116,8 +116,8 @@ struct Coverage {
 // that lives across cases, for the case's history and for the history one move shorter, as after a
 // backspace, which reuses what the kept engine worked out for these lists.
 QString compareOnCase(const Case& c, combo::ComboEngine& kept, Coverage* coverage = nullptr) {
-    const ListModel gestures(joinItems(c.gestures));
-    const ListModel names(joinItems(c.names));
+    const ItemList gestures(joinItems(c.gestures));
+    const ItemList names(joinItems(c.names));
     const auto oracleFor = [&](const QString& history) {
         return run([&](TextPane& p) { oracle::RecomputeCombos(history, gestures, names, p); });
     };

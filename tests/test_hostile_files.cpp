@@ -8,11 +8,11 @@
 #include "app/StartupRules.h"
 #include "app/TForm1.h"
 #include "combo/ComboEngine.h"
+#include "model/Error.h"
+#include "model/TextPane.h"
+#include "model/TextSplit.h"
 #include "support/DialogScript.h"
 #include "support/PlatformNotices.h"
-#include "ui/model/Error.h"
-#include "ui/model/TextPane.h"
-#include "ui/model/TextSplit.h"
 #include "ui/widgets/EntryField.h"
 #include "ui/widgets/ListBoxView.h"
 
@@ -152,7 +152,7 @@ class HostileFilesTest : public QObject {
         QTRY_VERIFY(!QApplication::activeModalWidget());
     }
 
-    static quorvane::ListModel& listOf(TForm1& form, Command command) {
+    static quorvane::ItemList& listOf(TForm1& form, Command command) {
         return command == Command::Gestures ? form.ListBox1Items : form.ListBox2Items;
     }
 
@@ -436,7 +436,7 @@ private Q_SLOTS:
                 QCOMPARE(unexpected->text, QString());
         }
 
-        const quorvane::ListModel& chosen = listOf(form, command);
+        const quorvane::ItemList& chosen = listOf(form, command);
         const Command other = command == Command::Gestures ? Command::Names : Command::Gestures;
         QCOMPARE(listOf(form, other).items(), command == Command::Gestures ? names : gestures);
         QCOMPARE(listOf(form, other).selectedRow(), 4);

@@ -3,9 +3,9 @@
 // program's own writes stay silent, the capital letters of the field with one change per
 // edit, and the hover frame.
 
+#include "model/ItemList.h"
+#include "model/TextSplit.h"
 #include "support/PaintCounter.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextSplit.h"
 #include "ui/widgets/EntryField.h"
 #include "ui/widgets/ListBoxView.h"
 
@@ -77,7 +77,7 @@ struct ListWindow {
         return view.viewport()->rect().contains(view.visualRect(view.model()->index(row, 0)));
     }
 
-    ListModel model;
+    ItemList model;
     ListBoxView view;
     QStringList log;
     Qt::MouseButton pressButton = Qt::NoButton;

@@ -3,14 +3,14 @@
 // of range and loading lists from files in the 8-bit character set, through every file reader
 // that the build holds.
 
+#include "model/Error.h"
+#include "model/ItemList.h"
+#include "model/LineSplitter.h"
+#include "model/TextPane.h"
+#include "model/TextSplit.h"
+#include "model/files/FileReader.h"
 #include "support/AddressSpace.h"
 #include "support/PaneLines.h"
-#include "ui/model/Error.h"
-#include "ui/model/FileReader.h"
-#include "ui/model/LineSplitter.h"
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
-#include "ui/model/TextSplit.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -290,7 +290,7 @@ void ModelsTest::splitting() {
     for (qsizetype cut = 0; cut <= text.size(); ++cut)
         QVERIFY2(splitInTwo(text, cut) == items, qPrintable(u"cut at %1"_s.arg(cut)));
 
-    ListModel list;
+    ItemList list;
     list.setText(text);
     QCOMPARE(list.items(), items);
     QString joined;
@@ -312,7 +312,7 @@ void ModelsTest::itemOutOfRange_data() {
 
 void ModelsTest::itemOutOfRange() {
     QFETCH(qsizetype, row);
-    ListModel list(u"a\r\nb\r\nc\r\n");
+    ItemList list(u"a\r\nb\r\nc\r\n");
     list.setSelectedRow(1);
     QCOMPARE(errorOf([&] { (void)list.item(row); }), u"List index out of bounds (%1)"_s.arg(row));
     QCOMPARE(list.items(), (QStringList{u"a"_s, u"b"_s, u"c"_s}));
@@ -321,7 +321,7 @@ void ModelsTest::itemOutOfRange() {
 }
 
 void ModelsTest::writingItemsSelectsNoRow() {
-    ListModel list(u"a\r\nb\r\n");
+    ItemList list(u"a\r\nb\r\n");
     list.setSelectedRow(1);
     QCOMPARE(list.selectedRow(), 1);
     list.setText(list.text()); // the same items again
@@ -406,7 +406,7 @@ void ModelsTest::loadFromFile() {
 
     const QString path = dir_.filePath(u"spells.txt"_s);
     QVERIFY(writeFile(path, bytes));
-    ListModel list(u"old\r\nrows\r\n");
+    ItemList list(u"old\r\nrows\r\n");
     list.setSelectedRow(1);
     list.loadFromFile(path, reader);
     QCOMPARE(list.items(), items);
@@ -421,10 +421,10 @@ void ModelsTest::leadBytesAndViews() {
                             u"\u20AC"_s, u"\u00FFs"_s, u"\u00FE"_s};
     const QByteArray leads("\0D\xE9\xFF\xFF\xFE", 6);
 
-    ListModel list(text);
-    const ListModel copy = list;
-    const ListModel moved = std::move(list);
-    for (const ListModel* l : {&copy, &moved}) {
+    ItemList list(text);
+    const ItemList copy = list;
+    const ItemList moved = std::move(list);
+    for (const ItemList* l : {&copy, &moved}) {
         QCOMPARE(l->leadBytes(), QByteArrayView(leads));
         QCOMPARE(l->count(), items.size());
         for (qsizetype row = 0; row < l->count(); ++row)
@@ -464,7 +464,7 @@ void ModelsTest::loadFailureLeavesList() {
     QFETCH(QString, name);
     QFETCH(QString, reason);
     const QString path = QDir(dir_.path()).absoluteFilePath(name);
-    ListModel list(u"DFW\r\nSD\r\n");
+    ItemList list(u"DFW\r\nSD\r\n");
     list.setSelectedRow(1);
     const QString message = errorOf([&] { list.loadFromFile(path, reader); });
 
@@ -521,7 +521,7 @@ void ModelsTest::loadUnderMemoryLimit() {
         if (!testing::limitAddressSpace(64 * 1024))
             ::_exit(2);
         try {
-            ListModel list(u"old\r\nrows\r\n");
+            ItemList list(u"old\r\nrows\r\n");
             list.setSelectedRow(1);
             const QString message = errorOf([&] { list.loadFromFile(path, reader); });
             const QString expected =

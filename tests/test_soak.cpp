@@ -18,10 +18,10 @@
 // AddressSanitizer, whose quarantine keeps freed memory).
 
 #include "app/TForm1.h"
+#include "model/Error.h"
 #include "oracle/ComboOracle.h"
 #include "spellbook/SpellLookup.h"
 #include "support/PlatformNotices.h"
-#include "ui/model/Error.h"
 #include "ui/widgets/EntryField.h"
 #include "ui/widgets/ListBoxView.h"
 #include "ui/widgets/TextPaneView.h"
@@ -57,8 +57,8 @@
 using namespace Qt::StringLiterals;
 using namespace quorvane::testing;
 using quorvane::Error;
+using quorvane::ItemList;
 using quorvane::ListBoxView;
-using quorvane::ListModel;
 using quorvane::TextPane;
 using quorvane::app::TForm1;
 using quorvane::spellbook::Language;
@@ -302,8 +302,8 @@ private:
 enum class Control { GestureList, NameList, Reference, History }; // the four with the hover frame
 
 struct Model {
-    ListModel gestures;
-    ListModel names;
+    ItemList gestures;
+    ItemList names;
     QString history;
     TextPane combos;
     Language language = Language::English;
@@ -318,7 +318,7 @@ struct Model {
     int failedRecomputes = 0;
     qsizetype longestPane = 0;
 
-    ListModel& list(Control c) { return c == Control::GestureList ? gestures : names; }
+    ItemList& list(Control c) { return c == Control::GestureList ? gestures : names; }
 
     // Writing the move history recomputes the combos, from what the pane holds now.
     void writeHistory(const QString& text) {
@@ -336,7 +336,7 @@ struct Model {
     // A left press on a row: that row in its list and in the other one, where it exists,
     // then the lookup.
     void pressRow(Control list, qsizetype row, const TextPane& reference) {
-        ListModel& other =
+        ItemList& other =
             this->list(list == Control::GestureList ? Control::NameList : Control::GestureList);
         this->list(list).setSelectedRow(row);
         if (row < other.count())
@@ -503,7 +503,7 @@ private:
             const bool down = random_.bounded(2);
             what += (list == Control::GestureList ? u" gestures "_s : u" names "_s) +
                     (down ? u"down"_s : u"up"_s);
-            const ListModel& rows = model_.list(list);
+            const ItemList& rows = model_.list(list);
             if (rows.count() > 0) {
                 const qsizetype from = rows.selectedRow();
                 const qsizetype to = from < 0 ? 0
@@ -549,7 +549,7 @@ private:
             const SpellbookFile& file = files_[random_.bounded(quint32(files_.size()))];
             what += u' ' + file.path.section(u'/', -1);
             if (file.error.isEmpty()) {
-                ListModel& list = kind == EventKind::LoadGestures ? model_.gestures : model_.names;
+                ItemList& list = kind == EventKind::LoadGestures ? model_.gestures : model_.names;
                 QString text;
                 for (const QString& item : file.items)
                     text += item + u"\r\n"_s;
@@ -617,8 +617,8 @@ private:
         const int flag = int(random_.bounded(3));
         const std::array<QToolButton*, 3> buttons{form_.SpeedButton2, form_.SpeedButton1,
                                                   form_.SpeedButton3};
-        const std::array<const ListModel*, 3> stores{&form_.ListBox3, &form_.ListBox4,
-                                                     &form_.ListBox5};
+        const std::array<const ItemList*, 3> stores{&form_.ListBox3, &form_.ListBox4,
+                                                    &form_.ListBox5};
         const std::array<const TextPane*, 3> references{&form_.RichEdit3, &form_.RichEdit4,
                                                         &form_.RichEdit5};
         static constexpr std::array<const char*, 3> languages{" English", " Italian", " Spanish"};
@@ -729,7 +729,7 @@ private:
         return {};
     }
 
-    QString compareList(const char* name, const ListModel& expected, const ListModel& actual,
+    QString compareList(const char* name, const ItemList& expected, const ItemList& actual,
                         ListBoxView* v) const {
         if (actual.items() != expected.items())
             return u"%1: %2 items, expected %3 (first %4, expected %5)"_s

@@ -1,8 +1,8 @@
 // The built-in spellbook: its 44 rows as stored, and the whole-text copies that fill the
 // visible gesture and name lists from the stores.
 
+#include "model/ItemList.h"
 #include "spellbook/DefaultSpellbook.h"
-#include "ui/model/ListModel.h"
 
 #include <QStringList>
 #include <QTest>
@@ -154,7 +154,7 @@ void SpellbookTest::wholeTextCopy() {
     QFETCH(QString, firstItem);
     QFETCH(QString, lastItem);
 
-    ListModel list(u"DFW\r\nSD\r\nW\r\n");
+    ItemList list(u"DFW\r\nSD\r\nW\r\n");
     list.setSelectedRow(2);
     list.setText(storeText);
     QCOMPARE(list.count(), 44);

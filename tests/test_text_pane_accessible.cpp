@@ -3,8 +3,8 @@
 // sentence, row and paragraph, the colour and weight of each character, the geometry of
 // characters both ways, and the selection read and written through offsets.
 
+#include "model/TextPane.h"
 #include "support/InkColour.h"
-#include "ui/model/TextPane.h"
 #include "ui/widgets/TextPaneAccessible.h"
 #include "ui/widgets/TextPaneView.h"
 

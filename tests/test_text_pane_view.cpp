@@ -3,9 +3,9 @@
 // dark ones, the selection with and without the focus, wrapping and the scroll bars, selecting
 // with the mouse, copying, scrolling to the selection, and the hover frame.
 
+#include "model/TextPane.h"
 #include "support/InkColour.h"
 #include "support/PaintCounter.h"
-#include "ui/model/TextPane.h"
 #include "ui/widgets/QtColour.h"
 #include "ui/widgets/TextPaneView.h"
 

@@ -874,7 +874,7 @@ private:
         ListBoxAccess(TForm1& form, Command command)
             : model(command == Command::Gestures ? &form.ListBox1Items : &form.ListBox2Items),
               view(command == Command::Gestures ? form.ListBox1 : form.ListBox2) {}
-        quorvane::ListModel* model;
+        quorvane::ItemList* model;
         quorvane::ListBoxView* view;
     };
 };

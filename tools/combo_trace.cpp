@@ -2,9 +2,9 @@
 // input, one history a line, as the window would show it after typing that history.
 
 #include "combo/ComboEngine.h"
+#include "model/Error.h"
+#include "model/TextSplit.h"
 #include "spellbook/DefaultSpellbook.h"
-#include "ui/model/Error.h"
-#include "ui/model/TextSplit.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -87,8 +87,8 @@ Options parseOptions(int argc, char* argv[]) {
 }
 
 // One history's record: its lines with their colour and bold masks, the selection, the error.
-void trace(std::string& out, const QString& history, const ListModel& gestures,
-           const ListModel& names) {
+void trace(std::string& out, const QString& history, const ItemList& gestures,
+           const ItemList& names) {
     TextPane pane;
     QString error;
     try {
@@ -129,8 +129,8 @@ void trace(std::string& out, const QString& history, const ListModel& gestures,
 
 int main(int argc, char* argv[]) {
     const Options options = parseOptions(argc, argv);
-    ListModel gestures(spellbook::defaultGesturesText());
-    ListModel names(spellbook::defaultNamesText(options.language));
+    ItemList gestures(spellbook::defaultGesturesText());
+    ItemList names(spellbook::defaultNamesText(options.language));
     try {
         if (!options.gesturesFile.isEmpty())
             gestures.loadFromFile(options.gesturesFile);

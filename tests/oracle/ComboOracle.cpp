@@ -1,6 +1,6 @@
 #include "oracle/ComboOracle.h"
 
-#include "ui/model/Error.h"
+#include "model/Error.h"
 
 using namespace Qt::StringLiterals;
 
@@ -34,7 +34,7 @@ bool GestureMatches(QChar move, QChar gesture) {
     return move == upperCase(gesture);
 }
 
-void SearchCombos(QStringView history, const ListModel& gestures, const ListModel& names,
+void SearchCombos(QStringView history, const ItemList& gestures, const ItemList& names,
                   TextPane& pane) {
     const QStringView H = history;
     const qsizetype L = H.size();
@@ -138,7 +138,7 @@ void HighlightCombos(QStringView history, TextPane& pane) {
     }
 }
 
-void RecomputeCombos(QStringView history, const ListModel& gestures, const ListModel& names,
+void RecomputeCombos(QStringView history, const ItemList& gestures, const ItemList& names,
                      TextPane& pane) {
     SearchCombos(history, gestures, names, pane);
     if (pane.lineCount() >= 2) {

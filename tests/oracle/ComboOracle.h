@@ -5,8 +5,8 @@
 // selection-driven colour and bold passes. It is slow on purpose and has no shortcut of any
 // kind, so that it can serve as the reference that the fast engine is checked against.
 
-#include "ui/model/ListModel.h"
-#include "ui/model/TextPane.h"
+#include "model/ItemList.h"
+#include "model/TextPane.h"
 
 #include <QChar>
 #include <QString>
@@ -18,7 +18,7 @@ namespace quorvane::oracle {
 bool GestureMatches(QChar move, QChar gesture);
 
 // The search: one line "N: name [gestures]" per matching row, every row of the list visited.
-void SearchCombos(QStringView history, const ListModel& gestures, const ListModel& names,
+void SearchCombos(QStringView history, const ItemList& gestures, const ItemList& names,
                   TextPane& pane);
 
 // The exchange ordering over all n x n pairs of lines.
@@ -28,7 +28,7 @@ void OrderCombos(TextPane& pane);
 void HighlightCombos(QStringView history, TextPane& pane);
 
 // The search, then, for two lines or more, the ordering and the highlighting.
-void RecomputeCombos(QStringView history, const ListModel& gestures, const ListModel& names,
+void RecomputeCombos(QStringView history, const ItemList& gestures, const ItemList& names,
                      TextPane& pane);
 
 // Test support: an empty string when the two panes hold the same lines, the same format on

@@ -2,7 +2,7 @@
 
 // Building a pane from lines and reading its lines back, for tests that state panes as lists.
 
-#include "ui/model/TextPane.h"
+#include "model/TextPane.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/EntryField.h"
 
-#include "ui/model/TextSplit.h"
+#include "model/TextSplit.h"
 #include "ui/widgets/HoverFrame.h"
 
 #include <QClipboard>

@@ -26,7 +26,7 @@ class ListAdapter : public QAbstractListModel {
 public:
     explicit ListAdapter(QObject* parent) : QAbstractListModel(parent) {}
 
-    void reset(const ListModel* list) {
+    void reset(const ItemList* list) {
         beginResetModel();
         list_ = list;
         rows_ = list ? int(std::min<qsizetype>(list->count(), INT_MAX)) : 0;
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    const ListModel* list_ = nullptr;
+    const ItemList* list_ = nullptr;
     int rows_ = 0;
     int rowHeight_ = ListBoxView::DesignRowHeight;
 };
@@ -84,7 +84,7 @@ ListBoxView::ListBoxView(QWidget* parent)
 
 ListBoxView::~ListBoxView() = default;
 
-void ListBoxView::setList(ListModel* list) {
+void ListBoxView::setList(ItemList* list) {
     list_ = list;
     refresh();
 }

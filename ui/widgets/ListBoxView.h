@@ -1,9 +1,9 @@
 #pragma once
 
-// A list box over a ListModel that it does not own. It keeps no copy of the items and every
+// A list box over a ItemList that it does not own. It keeps no copy of the items and every
 // row has the same height, so that a list of any length costs the same to show.
 
-#include "ui/model/ListModel.h"
+#include "model/ItemList.h"
 #include "ui/widgets/HoverFrame.h"
 
 #include <QItemSelection>
@@ -29,8 +29,8 @@ public:
 
     // The view reads the items and writes the selected row only when the user picks one. Not
     // setModel(): the item view's own takes the Qt model that the view makes for the list.
-    void setList(ListModel* list);
-    ListModel* listModel() const { return list_; }
+    void setList(ItemList* list);
+    ItemList* itemList() const { return list_; }
 
     // The model's items changed: shows them from the top with the model's selected row.
     void refresh();
@@ -73,7 +73,7 @@ private:
     void pickRow(qsizetype row);
     void press(QMouseEvent* event);
 
-    ListModel* list_ = nullptr;
+    ItemList* list_ = nullptr;
     detail::ListAdapter* adapter_ = nullptr; // a child of the view
     bool syncing_ = false;
     bool handlingInput_ = false; // a mouse or key event of the view's own is being handled

@@ -1,6 +1,6 @@
 #include "ui/widgets/TextPaneAccessible.h"
 
-#include "ui/model/TextPane.h"
+#include "model/TextPane.h"
 #include "ui/widgets/TextPaneView.h"
 
 #include <QAccessible>

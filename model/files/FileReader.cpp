@@ -1,6 +1,6 @@
-#include "ui/model/FileReader.h"
+#include "model/files/FileReader.h"
 
-#include "ui/model/Error.h"
+#include "model/Error.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "ui/model/ListModel.h"
+#include "model/ItemList.h"
 
-#include "ui/model/Codepage.h"
-#include "ui/model/Error.h"
-#include "ui/model/LineSplitter.h"
+#include "model/Codepage.h"
+#include "model/Error.h"
+#include "model/LineSplitter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +22,7 @@ quint64 nextRevision() {
 
 // Fills the list's three stores as the text arrives, piece by piece, so that a file is
 // decoded straight into the items' buffer; LineSplitter draws the items' borders.
-class ListModel::Builder {
+class ItemList::Builder {
 public:
     // The splitter stops only at an item that would end beyond MaxCharacters.
     using Outcome = LineSplitter::Outcome;
@@ -79,7 +79,7 @@ public:
     qsizetype items() const { return qsizetype(ends_.size()); }
 
     // Takes the last item when no break ended it. False when the items are too large.
-    bool finish(ListModel& list) {
+    bool finish(ItemList& list) {
         const qsizetype begin = ends_.empty() ? 0 : qsizetype(ends_.back());
         if (size_ > begin && !endItem(reinterpret_cast<const char16_t*>(chars_.constData()), size_))
             return false;
@@ -114,13 +114,13 @@ private:
     std::vector<unsigned char> leads_;
 };
 
-QString ListModel::item(qsizetype row) const {
+QString ItemList::item(qsizetype row) const {
     if (row < 0 || row >= count())
         throw Error(QStringLiteral("List index out of bounds (%1)").arg(row));
     return at(row).toString();
 }
 
-QStringList ListModel::items() const {
+QStringList ItemList::items() const {
     QStringList items;
     items.reserve(count());
     for (qsizetype row = 0; row < count(); ++row)
@@ -128,11 +128,11 @@ QStringList ListModel::items() const {
     return items;
 }
 
-void ListModel::setSelectedRow(qsizetype row) {
+void ItemList::setSelectedRow(qsizetype row) {
     selected_ = (row >= 0 && row < count()) ? row : -1;
 }
 
-QString ListModel::text() const {
+QString ItemList::text() const {
     QString text;
     text.reserve(chars_.size() + 2 * count());
     for (qsizetype row = 0; row < count(); ++row) {
@@ -142,7 +142,7 @@ QString ListModel::text() const {
     return text;
 }
 
-ListModel::ListModel(ListModel&& other) noexcept
+ItemList::ItemList(ItemList&& other) noexcept
     : chars_(std::move(other.chars_)), ends_(std::move(other.ends_)),
       leads_(std::move(other.leads_)), selected_(other.selected_), revision_(other.revision_) {
     other.chars_.clear();
@@ -152,7 +152,7 @@ ListModel::ListModel(ListModel&& other) noexcept
     other.revision_ = nextRevision();
 }
 
-ListModel& ListModel::operator=(ListModel&& other) noexcept {
+ItemList& ItemList::operator=(ItemList&& other) noexcept {
     if (this != &other) {
         chars_ = std::move(other.chars_);
         ends_ = std::move(other.ends_);
@@ -168,7 +168,7 @@ ListModel& ListModel::operator=(ListModel&& other) noexcept {
     return *this;
 }
 
-void ListModel::setText(QStringView text) {
+void ItemList::setText(QStringView text) {
     Builder builder(text.size(), nullptr);
     const auto same = [](QChar c) { return c.unicode(); };
     if (builder.append(text.data(), text.size(), same) == Builder::Outcome::Stopped ||
@@ -178,7 +178,7 @@ void ListModel::setText(QStringView text) {
     revision_ = nextRevision();
 }
 
-void ListModel::loadFromFile(const QString& path, FileReaderKind readerKind) {
+void ItemList::loadFromFile(const QString& path, FileReaderKind readerKind) {
     // The bytes are decoded as they are read; the rest of the file after a zero byte is
     // never shown, so it is not read. A file too big for the memory there is gives the same
     // error as one that cannot be read, and the list stays as it was.

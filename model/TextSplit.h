@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/model/Codepage.h" // decodeCodepage, which most texts to split come through
+#include "model/Codepage.h" // decodeCodepage, which most texts to split come through
 
 #include <QString>
 #include <QStringList>

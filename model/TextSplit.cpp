@@ -1,6 +1,6 @@
-#include "ui/model/TextSplit.h"
+#include "model/TextSplit.h"
 
-#include "ui/model/LineSplitter.h"
+#include "model/LineSplitter.h"
 
 namespace quorvane {
 

@@ -2,7 +2,7 @@
 
 // The model floor, ui/model, uses Qt Core only: the models behind the window's controls,
 // without any widget. This header holds the text pane (lines with per-character colour and
-// bold, a selection, a case-insensitive Find); ListModel.h holds the list (items and a
+// bold, a selection, a case-insensitive Find); ItemList.h holds the list (items and a
 // selected row), LineSplitter.h the one splitting of texts into items, and FileReader.h the
 // reading of files. The combo engine and the lookup work on these models only; the widgets
 // of ui/widgets draw them and forward events.

@@ -1,4 +1,4 @@
-#include "ui/model/FileReader.h"
+#include "model/files/FileReader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/model/FileReader.h"
+#include "model/files/FileReader.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -17,16 +17,16 @@ namespace quorvane {
 // A list may hold millions of rows read from a file, so the items are kept side by side in
 // one buffer without their line breaks, with the end of each item and a byte for its first
 // character.
-class ListModel {
+class ItemList {
 public:
-    ListModel() = default;
-    explicit ListModel(QStringView text) { setText(text); }
+    ItemList() = default;
+    explicit ItemList(QStringView text) { setText(text); }
     // A copy holds the same items, so it keeps the revision; a list moved from is left empty
     // under a revision of its own.
-    ListModel(const ListModel&) = default;
-    ListModel& operator=(const ListModel&) = default;
-    ListModel(ListModel&& other) noexcept;
-    ListModel& operator=(ListModel&& other) noexcept;
+    ItemList(const ItemList&) = default;
+    ItemList& operator=(const ItemList&) = default;
+    ItemList(ItemList&& other) noexcept;
+    ItemList& operator=(ItemList&& other) noexcept;
 
     qsizetype count() const { return qsizetype(ends_.size()); }
     // Raises "List index out of bounds (%d)" for a row that does not exist.
