@@ -10,6 +10,7 @@
 
 #include "FuzzInput.h"
 
+#include "model/CaseFolding.h"
 #include "model/TextPane.h"
 #include "spellbook/DefaultSpellbook.h"
 #include "spellbook/ReferenceDocuments.h"

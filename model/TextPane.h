@@ -1,11 +1,14 @@
 #pragma once
 
-// The model floor, ui/model, uses Qt Core only: the models behind the window's controls,
+// The lower floor, model/, uses Qt Core only: the models behind the window's controls,
 // without any widget. This header holds the text pane (lines with per-character colour and
-// bold, a selection, a case-insensitive Find); ItemList.h holds the list (items and a
-// selected row), LineSplitter.h the one splitting of texts into items, and FileReader.h the
-// reading of files. The combo engine and the lookup work on these models only; the widgets
-// of ui/widgets draw them and forward events.
+// bold, a selection, a case-insensitive Find); ItemList.h holds the list (items and a selected
+// row), LineSplitter.h and TextSplit.h the one splitting of texts into items, CaseFolding.h the
+// letter-case folding of every comparison, AccessibleText.h the pane's text as assistive
+// technology reads it, and files/ the reading of files. The combo engine and the lookup work on
+// these models only; the widgets of ui/widgets draw them and forward events.
+
+#include "model/Colour.h"
 
 #include <QString>
 #include <QStringView>
@@ -20,30 +23,12 @@
 
 namespace quorvane {
 
-// A 24-bit colour written $BBGGRR.
-struct Colour {
-    std::uint32_t bgr = 0;
-    friend bool operator==(Colour, Colour) = default;
-};
-inline constexpr Colour clBlue{0xFF0000};
-inline constexpr Colour clRed{0x0000FF};
-
 // What a character looks like: no colour means the pane's own font colour.
 struct CharFormat {
     std::optional<Colour> colour;
     bool bold = false;
     friend bool operator==(const CharFormat&, const CharFormat&) = default;
 };
-
-namespace detail {
-extern const char16_t* const foldTable;
-}
-
-// Folds one UTF-16 unit for comparisons that ignore letter case (Unicode simple case
-// folding, unit by unit). Every case-insensitive comparison in the program goes through it.
-inline char16_t foldCase(char16_t c) {
-    return detail::foldTable[c];
-}
 
 // Lines live back to back in one buffer, so that a pane of a hundred thousand lines is
 // rebuilt on every keystroke without an allocation per line. Formats are kept only for the

@@ -3,6 +3,7 @@
 // of range and loading lists from files in the 8-bit character set, through every file reader
 // that the build holds.
 
+#include "model/CaseFolding.h"
 #include "model/Error.h"
 #include "model/ItemList.h"
 #include "model/LineSplitter.h"

@@ -3,6 +3,7 @@
 // sentence, row and paragraph, the colour and weight of each character, the geometry of
 // characters both ways, and the selection read and written through offsets.
 
+#include "model/AccessibleText.h"
 #include "model/TextPane.h"
 #include "support/InkColour.h"
 #include "ui/widgets/TextPaneAccessible.h"

@@ -1,5 +1,6 @@
 #include "ui/widgets/TextPaneAccessible.h"
 
+#include "model/AccessibleText.h"
 #include "model/TextPane.h"
 #include "ui/widgets/TextPaneView.h"
 
@@ -19,27 +20,6 @@ namespace {
 
 int toInt(qsizetype v) {
     return int(std::clamp<qsizetype>(v, INT_MIN, INT_MAX));
-}
-
-// The offset of a line's first character: its text position less one for every CR LF before
-// it, since each of those is one character here.
-qsizetype lineOffset(const TextPane& pane, qsizetype line) {
-    return pane.lineStart(line) - line;
-}
-
-// The line that holds an offset from 0 to the length; the offset after the last break is on
-// the last line.
-qsizetype lineOfOffset(const TextPane& pane, qsizetype offset) {
-    qsizetype lo = 0;
-    qsizetype hi = pane.lineCount(); // the line sought is in [lo, hi)
-    while (hi - lo > 1) {
-        const qsizetype mid = lo + (hi - lo) / 2;
-        if (lineOffset(pane, mid) <= offset)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return lo;
 }
 
 QString rgb(const QColor& c) {
@@ -154,8 +134,8 @@ public:
         // The end of the text reports what its last character has, as Qt's text widgets do.
         const qsizetype at = std::min<qsizetype>(offset, n - 1);
         const TextPane& p = *pane();
-        const qsizetype line = lineOfOffset(p, at);
-        const qsizetype start = lineOffset(p, line);
+        const qsizetype line = accessibleLineAt(p, at);
+        const qsizetype start = accessibleLineOffset(p, line);
         const qsizetype length = p.lineView(line).size();
         const qsizetype column = at - start;
         // Formats are drawn only without wrapping; the line break never carries one.
@@ -289,8 +269,8 @@ private:
     // paragraph and its last row.
     Span itemAt(qsizetype offset, QAccessible::TextBoundaryType type) const {
         const TextPane& p = *pane();
-        const qsizetype line = lineOfOffset(p, offset);
-        const qsizetype start = lineOffset(p, line);
+        const qsizetype line = accessibleLineAt(p, offset);
+        const qsizetype start = accessibleLineOffset(p, line);
         const QStringView text = p.lineView(line);
         const qsizetype length = text.size();
         const qsizetype column = offset - start;
@@ -332,7 +312,7 @@ private:
     // Rows follow each other down the line, so the row's ends are found by halving.
     Span rowAt(qsizetype line, qsizetype column) const {
         const TextPane& p = *pane();
-        const qsizetype start = lineOffset(p, line);
+        const qsizetype start = accessibleLineOffset(p, line);
         const qsizetype length = p.lineView(line).size();
         if (view()->wrap() == TextPaneView::Wrap::None || length == 0)
             return {start, start + length + 1};
@@ -394,72 +374,6 @@ void installAccessibility() {
         return true;
     }();
     Q_UNUSED(installed);
-}
-
-qsizetype accessibleLength(const TextPane& pane) {
-    return pane.textLength() - pane.lineCount();
-}
-
-qsizetype accessibleOffset(const TextPane& pane, qsizetype position) {
-    if (pane.lineCount() == 0 || position <= 0)
-        return 0;
-    if (position >= pane.textLength())
-        return accessibleLength(pane);
-    // The LF of a CR LF is one past the break's offset: the start of the next line's.
-    const auto [line, column] = pane.lineAt(position);
-    return lineOffset(pane, line) + column;
-}
-
-qsizetype panePosition(const TextPane& pane, qsizetype offset) {
-    if (pane.lineCount() == 0 || offset <= 0)
-        return 0;
-    if (offset >= accessibleLength(pane))
-        return pane.textLength();
-    const qsizetype line = lineOfOffset(pane, offset);
-    return pane.lineStart(line) + (offset - lineOffset(pane, line));
-}
-
-QString accessibleText(const TextPane& pane, qsizetype from, qsizetype to) {
-    const qsizetype n = accessibleLength(pane);
-    from = std::clamp<qsizetype>(from, 0, n);
-    to = std::clamp<qsizetype>(to, from, n);
-    QString out;
-    if (from == to)
-        return out;
-    out.reserve(to - from);
-    for (qsizetype line = lineOfOffset(pane, from);
-         line < pane.lineCount() && lineOffset(pane, line) < to; ++line) {
-        const qsizetype start = lineOffset(pane, line);
-        const QStringView text = pane.lineView(line);
-        const qsizetype a = std::max<qsizetype>(from - start, 0);
-        const qsizetype b = std::min<qsizetype>(to - start, text.size() + 1);
-        const qsizetype textEnd = std::min(b, text.size());
-        if (a < textEnd)
-            out += text.mid(a, textEnd - a);
-        if (b > text.size())
-            out += u'\n';
-    }
-    return out;
-}
-
-std::optional<TextChange> textChange(QStringView before, QStringView after) {
-    if (before == after)
-        return std::nullopt;
-    const qsizetype shorter = std::min(before.size(), after.size());
-    qsizetype head = 0;
-    while (head < shorter && before[head] == after[head])
-        ++head;
-    // A surrogate pair is one character: the change starts before its first half.
-    if (head > 0 && before[head - 1].isHighSurrogate())
-        --head;
-    qsizetype tail = 0;
-    while (tail < shorter - head &&
-           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-        ++tail;
-    if (tail > 0 && before[before.size() - tail].isLowSurrogate())
-        --tail;
-    return TextChange{head, before.mid(head, before.size() - head - tail).toString(),
-                      after.mid(head, after.size() - head - tail).toString()};
 }
 
 void AccessibleTextReport::update(TextPaneView& view, bool textMayHaveChanged) {

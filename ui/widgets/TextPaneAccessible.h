@@ -4,9 +4,6 @@
 // text pane, as a standard read-only text widget offers it.
 
 #include <QString>
-#include <QStringView>
-
-#include <optional>
 
 namespace quorvane {
 
@@ -16,26 +13,6 @@ class TextPaneView;
 // Makes Qt ask this module for the accessible interface of every TextPaneView. Call at
 // start-up, before the first window is shown; calling it again changes nothing.
 void installAccessibility();
-
-// A screen reader expects a line break to be one character, so the accessible text is the
-// pane's lines each followed by one "\n", and an offset is a text position less one for every
-// line before. A position on the LF of a CR LF, which only half a line break covers, maps to
-// the offset after the break, so that a selection holding the CR holds the break.
-qsizetype accessibleLength(const TextPane& pane);
-qsizetype accessibleOffset(const TextPane& pane, qsizetype position);
-qsizetype panePosition(const TextPane& pane, qsizetype offset);
-// The accessible text from offset `from` up to `to`, both clamped to the text.
-QString accessibleText(const TextPane& pane, qsizetype from, qsizetype to);
-
-// One edit that turns `before` into `after`: the characters between their common start and
-// their common end. None when the two are equal.
-struct TextChange {
-    qsizetype position = 0;
-    QString removed;
-    QString inserted;
-    friend bool operator==(const TextChange&, const TextChange&) = default;
-};
-std::optional<TextChange> textChange(QStringView before, QStringView after);
 
 // What assistive technology was last told about one view, so that a refresh reports only
 // what changed: a text update for the changed stretch, then a selection or caret move.
