@@ -1,12 +1,13 @@
 #pragma once
 
 // The combo engine: from the move history and the spellbook lists it writes the combos pane.
-// The pane model is its only data: the search appends one combo line per matching row, the
-// ordering rearranges whole lines by progress count, and the highlighting colours and bolds
-// characters. Each step gives exactly the pane that the classic line-by-line procedures give
-// (exchange sort, a whole-text Find per match, selection-driven colouring) at a cost close to
-// linear in the pane's size. Search, Ordering and Highlighting hold the steps, SpellbookIndex
-// what the search keeps of the lists, FoldedText the folded and hashed text they share.
+// The search appends one combo line per matching row, the ordering rearranges whole lines by
+// progress count, and the highlighting colours and bolds characters. Each step gives exactly
+// the pane that the classic line-by-line procedures give (exchange sort, a whole-text Find per
+// match, selection-driven colouring) at a cost close to linear in the pane's size. Besides the
+// pane, the engine keeps only an index of the two lists (SpellbookIndex), built again when a
+// list is written. A file per step: Search, Ordering, Highlighting; FoldedLine, Hashing,
+// Packing and FlatMultiMap hold the folded, hashed and packed text they share.
 
 #include "model/ItemList.h"
 #include "model/TextPane.h"

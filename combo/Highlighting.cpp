@@ -1,5 +1,8 @@
 #include "combo/Highlighting.h"
 
+#include "combo/Packing.h"
+#include "model/CaseFolding.h"
+
 #include <algorithm>
 #include <array>
 #include <cstring>

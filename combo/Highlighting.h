@@ -2,7 +2,7 @@
 
 // The combo highlighting: the made gestures coloured, the exact matches in bold.
 
-#include "combo/FoldedText.h"
+#include "combo/Progress.h"
 #include "combo/SpellbookIndex.h"
 #include "model/TextPane.h"
 

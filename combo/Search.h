@@ -3,13 +3,11 @@
 // The combo search: the pane's lines from the history and the spellbook index.
 
 #include "combo/SpellbookIndex.h"
-#include "model/Error.h"
 #include "model/ItemList.h"
 #include "model/TextPane.h"
 
 #include <QStringView>
 
-#include <optional>
 #include <vector>
 
 namespace quorvane::combo::detail {
@@ -33,10 +31,10 @@ struct Listed {
 };
 
 // The search proper: rows in order, each listed at its largest matching progress unless its
-// key already occurs in the pane; stops with the list error at a matching row without name.
-// The names are read through the index, which covers the rows that have one.
-std::optional<Error> searchInto(const SpellbookIndex& index, QStringView history,
-                                const ItemList& gestureList, TextPane& pane,
-                                std::vector<unsigned char>& occurs, Listed* listed = nullptr);
+// key already occurs in the pane; raises the list error at a matching row without name, the
+// lines found before it staying. The names are read through the index, which covers the rows
+// that have one.
+void searchInto(const SpellbookIndex& index, QStringView history, const ItemList& gestureList,
+                TextPane& pane, std::vector<unsigned char>& occurs, Listed* listed = nullptr);
 
 } // namespace quorvane::combo::detail

@@ -1,5 +1,8 @@
 #include "combo/SpellbookIndex.h"
 
+#include "combo/FlatMultiMap.h"
+#include "combo/FoldedLine.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
