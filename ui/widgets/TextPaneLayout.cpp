@@ -1,12 +1,13 @@
 #include "ui/widgets/TextPaneLayout.h"
 
-#include "ui/widgets/TextPaneView.h"
+#include "model/TextPane.h"
 
 #include <QFontMetricsF>
 #include <QList>
 #include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QWidget>
 
 #include <algorithm>
 #include <climits>
@@ -22,18 +23,18 @@ constexpr std::size_t RowLayoutCacheLimit = 512;
 // How much of an unwrapped line is laid out and drawn; the rest is never shown.
 constexpr qsizetype LaidOutCharacters = 20000;
 
-QTextCharFormat toTextFormat(const TextPaneView& view, const CharFormat& f) {
+QTextCharFormat toTextFormat(const TextPaneLayout::DrawnColour& drawn, const CharFormat& f) {
     QTextCharFormat format;
     if (f.colour)
-        format.setForeground(view.drawnColour(*f.colour));
+        format.setForeground(drawn(*f.colour));
     if (f.bold)
         format.setFontWeight(QFont::Bold);
     return format;
 }
 
 // Runs of equal formats; the plain ones are left out.
-QList<QTextLayout::FormatRange> formatRanges(const TextPaneView& view, qsizetype line) {
-    const TextPane& model = *view.model();
+QList<QTextLayout::FormatRange>
+formatRanges(const TextPane& model, const TextPaneLayout::DrawnColour& drawn, qsizetype line) {
     QList<QTextLayout::FormatRange> ranges;
     const qsizetype length = model.lineView(line).size();
     for (qsizetype from = 0; from < length;) {
@@ -42,7 +43,7 @@ QList<QTextLayout::FormatRange> formatRanges(const TextPaneView& view, qsizetype
         while (to < length && model.format(line, to) == f)
             ++to;
         if (f != CharFormat{})
-            ranges.push_back({int(from), int(to - from), toTextFormat(view, f)});
+            ranges.push_back({int(from), int(to - from), toTextFormat(drawn, f)});
         from = to;
     }
     return ranges;
@@ -54,15 +55,34 @@ int clampToInt(qint64 v) {
 
 } // namespace
 
-TextPaneLayout::TextPaneLayout(const TextPaneView& view) : view_(view) {}
+TextPaneLayout::TextPaneLayout(const QWidget& viewport, DrawnColour drawnColour)
+    : viewport_(viewport), drawnColour_(std::move(drawnColour)), font_(viewport.font()) {
+    updateMetrics();
+}
 
 TextPaneLayout::~TextPaneLayout() = default;
 
+void TextPaneLayout::setModel(const TextPane* model) {
+    model_ = model;
+    clear();
+}
+
+void TextPaneLayout::setWrapping(bool wrap) {
+    wrap_ = wrap;
+    clear();
+}
+
+void TextPaneLayout::setFont(const QFont& font) {
+    font_ = font;
+    updateMetrics();
+    clear();
+}
+
 void TextPaneLayout::updateMetrics() {
-    QFont bold = view_.font();
+    QFont bold = font_;
     bold.setBold(true);
-    const QFontMetricsF regular(view_.font(), view_.viewport());
-    const QFontMetricsF heavy(bold, view_.viewport());
+    const QFontMetricsF regular(font_, &viewport_);
+    const QFontMetricsF heavy(bold, &viewport_);
     rowHeight_ = std::max(1, int(std::ceil(std::max(regular.height(), heavy.height()))));
     breakWidth_ = std::max(1, int(std::ceil(regular.horizontalAdvance(u' '))));
 }
@@ -78,29 +98,23 @@ void TextPaneLayout::textMayHaveChanged() {
 }
 
 qsizetype TextPaneLayout::lineCount() const {
-    return view_.model() ? view_.model()->lineCount() : 0;
-}
-
-bool TextPaneLayout::wrapping() const {
-    return view_.wrap() == TextPaneView::Wrap::AtWidth;
+    return model_ ? model_->lineCount() : 0;
 }
 
 std::unique_ptr<QTextLayout> TextPaneLayout::newLayout(qsizetype line) const {
     // Without wrapping, a line is laid out only as far as anyone scrolls: a spellbook of one
     // huge line would otherwise cost seconds per paint.
-    const TextPane& model = *view_.model();
+    const TextPane& model = *model_;
     const QStringView text = model.lineView(line);
-    auto layout =
-        std::make_unique<QTextLayout>((wrapping() ? text : text.left(LaidOutCharacters)).toString(),
-                                      view_.font(), view_.viewport());
+    auto layout = std::make_unique<QTextLayout>(
+        (wrap_ ? text : text.left(LaidOutCharacters)).toString(), font_, &viewport_);
     QTextOption option;
-    option.setWrapMode(wrapping() ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                  : QTextOption::NoWrap);
+    option.setWrapMode(wrap_ ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
-    if (!wrapping()) {
+    if (!wrap_) {
         if (model.lineHasFormat(line))
-            layout->setFormats(formatRanges(view_, line));
+            layout->setFormats(formatRanges(model, drawnColour_, line));
         layout->beginLayout();
         layout->createLine();
         layout->endLayout();
@@ -109,7 +123,7 @@ std::unique_ptr<QTextLayout> TextPaneLayout::newLayout(qsizetype line) const {
 }
 
 QTextLayout& TextPaneLayout::layoutOf(qsizetype line) {
-    if (wrapping()) {
+    if (wrap_) {
         wrapThrough(line);
         return *wrapped_[std::size_t(line)];
     }
@@ -123,7 +137,7 @@ QTextLayout& TextPaneLayout::layoutOf(qsizetype line) {
 }
 
 int TextPaneLayout::wrapWidth() const {
-    return std::max(1, view_.viewport()->width() - 2 * TextMargin);
+    return std::max(1, viewport_.width() - 2 * TextMargin);
 }
 
 // After a change of text or width every line's height is first estimated from its length; the
@@ -137,11 +151,10 @@ void TextPaneLayout::startWrapping() {
     wrapped_.resize(std::size_t(n));
     wrappedAt_.resize(std::size_t(n), 0);
     tops_.assign(std::size_t(n) + 1, 0);
-    const double perCharacter = QFontMetricsF(view_.font(), view_.viewport()).averageCharWidth();
+    const double perCharacter = QFontMetricsF(font_, &viewport_).averageCharWidth();
     qint64 y = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        const double rows =
-            std::ceil(double(view_.model()->lineView(i).size()) * perCharacter / width);
+        const double rows = std::ceil(double(model_->lineView(i).size()) * perCharacter / width);
         y += std::max<qint64>(1, qint64(rows)) * rowHeight_;
         tops_[std::size_t(i) + 1] = clampToInt(y);
     }
@@ -152,7 +165,7 @@ void TextPaneLayout::startWrapping() {
 
 void TextPaneLayout::wrapLine(qsizetype line, int width) {
     auto& layout = wrapped_[std::size_t(line)];
-    const bool fresh = !layout || layout->text() != view_.model()->lineView(line);
+    const bool fresh = !layout || layout->text() != model_->lineView(line);
     if (fresh)
         layout = newLayout(line);
     if (!fresh && wrappedAt_[std::size_t(line)] == width)
@@ -189,8 +202,7 @@ void TextPaneLayout::wrapThrough(qsizetype last) {
 }
 
 bool TextPaneLayout::wrappingComplete() const {
-    return !wrapping() ||
-           (!wrappedStale_ && wrappedWidth_ == wrapWidth() && exactLines_ == lineCount());
+    return !wrap_ || (!wrappedStale_ && wrappedWidth_ == wrapWidth() && exactLines_ == lineCount());
 }
 
 void TextPaneLayout::finishWrapping() {
@@ -198,7 +210,7 @@ void TextPaneLayout::finishWrapping() {
 }
 
 int TextPaneLayout::lineTop(qsizetype line) {
-    if (wrapping()) {
+    if (wrap_) {
         if (line > 0)
             wrapThrough(line - 1);
         else
@@ -212,7 +224,7 @@ qsizetype TextPaneLayout::lineAtY(int contentY) {
     const qsizetype n = lineCount();
     if (n == 0)
         return 0;
-    if (wrapping()) {
+    if (wrap_) {
         startWrapping();
         // The line found among estimated heights is laid out, with those before it, and the
         // search repeated until it lands among exact ones.
@@ -230,7 +242,7 @@ qsizetype TextPaneLayout::lineAtY(int contentY) {
 }
 
 int TextPaneLayout::contentHeight() {
-    if (wrapping()) {
+    if (wrap_) {
         startWrapping();
         return tops_.back();
     }
@@ -240,7 +252,7 @@ int TextPaneLayout::contentHeight() {
 int TextPaneLayout::lineWidth(qsizetype line) {
     const QTextLayout& layout = layoutOf(line);
     const QTextLine row = layout.lineAt(0);
-    const int end = int(std::min(view_.model()->lineView(line).size(), LaidOutCharacters));
+    const int end = int(std::min(model_->lineView(line).size(), LaidOutCharacters));
     return int(std::ceil(row.cursorToX(end))) + breakWidth_;
 }
 
@@ -248,7 +260,7 @@ int TextPaneLayout::longestLinesWidth() {
     const qsizetype n = lineCount();
     if (n == 0)
         return 0;
-    const TextPane& model = *view_.model();
+    const TextPane& model = *model_;
     qsizetype longest = 0;
     for (qsizetype i = 0; i < n; ++i)
         longest = std::max(longest, model.lineView(i).size());
@@ -265,8 +277,8 @@ int TextPaneLayout::longestLinesWidth() {
 QRect TextPaneLayout::characterRect(qsizetype position) {
     if (lineCount() == 0)
         return QRect(TextMargin, 0, breakWidth_, rowHeight_);
-    auto [line, column] = view_.model()->lineAt(position);
-    const qsizetype length = view_.model()->lineView(line).size();
+    auto [line, column] = model_->lineAt(position);
+    const qsizetype length = model_->lineView(line).size();
     column = std::clamp<qsizetype>(column, 0, length);
     const QTextLayout& layout = layoutOf(line);
     QTextLine row = layout.lineForTextPosition(int(column));
@@ -294,7 +306,7 @@ qsizetype TextPaneLayout::positionAt(QPoint contentPoint) {
     if (rowIndex + 1 < layout.lineCount() && column >= rowEnd && rowEnd > row.textStart() &&
         layout.text().at(rowEnd - 1).isSpace())
         column = rowEnd - 1;
-    return view_.model()->lineStart(line) + column;
+    return model_->lineStart(line) + column;
 }
 
 } // namespace quorvane::detail

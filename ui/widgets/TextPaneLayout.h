@@ -1,22 +1,28 @@
 #pragma once
 
-// Where the lines of a TextPaneView lie in its content area. It reads the model, the wrap mode,
-// the font and the viewport's width from the view as it lays lines out, and keeps what it laid
-// out until it is told that one of them changed.
+// Where the lines of a text pane lie in its view's content area. The view tells it the model,
+// the wrap mode and the font as they change; lines are measured on the viewport and wrapped at
+// its width, and what was laid out is kept until one of those changes.
 
+#include "model/Colour.h"
+
+#include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QRect>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 class QTextLayout;
+class QWidget;
 
 namespace quorvane {
 
-class TextPaneView;
+class TextPane;
 
 namespace detail {
 
@@ -29,19 +35,24 @@ inline constexpr int MeasuredLongestLines = 8;
 
 class TextPaneLayout {
 public:
-    explicit TextPaneLayout(const TextPaneView& view);
+    // The colour that a model's colour is drawn in on the viewport's background.
+    using DrawnColour = std::function<QColor(Colour)>;
+
+    // Starts with no model, without wrapping, in the viewport's font.
+    TextPaneLayout(const QWidget& viewport, DrawnColour drawnColour);
     ~TextPaneLayout();
     TextPaneLayout(const TextPaneLayout&) = delete;
     TextPaneLayout& operator=(const TextPaneLayout&) = delete;
 
-    // After a change of font.
-    void updateMetrics();
+    // Each of these drops every layout kept.
+    void setModel(const TextPane* model);
+    void setWrapping(bool wrap);
+    void setFont(const QFont& font);
+
     int rowHeight() const { return rowHeight_; }
     // The room that a selected line break takes.
     int breakWidth() const { return breakWidth_; }
 
-    // A new model, wrap mode or font: no layout can be kept.
-    void clear();
     // The model's text may have changed: wrapped lines keep their layouts only while their
     // text stays the same, which spares them on a refresh that changed only the selection.
     void textMayHaveChanged();
@@ -65,14 +76,19 @@ public:
     qsizetype positionAt(QPoint contentPoint);
 
 private:
+    void updateMetrics();
+    void clear();
     std::unique_ptr<QTextLayout> newLayout(qsizetype line) const;
     void startWrapping();
     void wrapThrough(qsizetype last);
     void wrapLine(qsizetype line, int width);
     int wrapWidth() const;
-    bool wrapping() const;
 
-    const TextPaneView& view_;
+    const QWidget& viewport_;
+    DrawnColour drawnColour_;
+    const TextPane* model_ = nullptr;
+    bool wrap_ = false;
+    QFont font_;
     int rowHeight_ = 1;
     int breakWidth_ = 1;
 

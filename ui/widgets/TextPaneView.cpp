@@ -39,7 +39,7 @@ TextPaneView::TextPaneView(QWidget* parent) : HoverFramed(parent) {
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setCursor(Qt::ArrowCursor);
     viewport()->setMouseTracking(true); // mouseMoved() also without a button held
-    lines_.updateMetrics();
+    lines_.setFont(font());
 }
 
 TextPaneView::~TextPaneView() = default;
@@ -47,7 +47,7 @@ TextPaneView::~TextPaneView() = default;
 void TextPaneView::setModel(TextPane* model) {
     model_ = model;
     anchor_ = 0;
-    lines_.clear();
+    lines_.setModel(model);
     refresh();
 }
 
@@ -58,7 +58,7 @@ void TextPaneView::setWrap(Wrap wrap) {
     setHorizontalScrollBarPolicy(wrap == Wrap::None ? Qt::ScrollBarAsNeeded
                                                     : Qt::ScrollBarAlwaysOff);
     horizontalScrollBar()->setValue(0);
-    lines_.clear();
+    lines_.setWrapping(wrap == Wrap::AtWidth);
     refresh();
 }
 
@@ -246,8 +246,7 @@ bool TextPaneView::event(QEvent* event) {
 void TextPaneView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
-        lines_.updateMetrics();
-        lines_.clear();
+        lines_.setFont(font());
         refresh();
     } else if (event->type() == QEvent::PaletteChange) {
         viewport()->update();

@@ -115,7 +115,7 @@ private:
     bool hideSelection_ = true;
 
     // A cache: the const mappings between positions and points lay out what they need.
-    mutable detail::TextPaneLayout lines_{*this};
+    mutable detail::TextPaneLayout lines_{*viewport(), [this](Colour c) { return drawnColour(c); }};
     // Without wrapping: the width of the widest line measured since the last refresh, which
     // grows as wider lines come into view.
     int contentWidth_ = 0;
