@@ -1,6 +1,7 @@
 #pragma once
 
-// What the desktop lets the program do with its own window. An X11 desktop lets a program
+// Every difference between the desktops the program runs on is decided here. What the desktop
+// lets the program do with its own window. An X11 desktop lets a program
 // place its window, read the pointer anywhere on the screen and ask for its window to be
 // activated. A Wayland compositor keeps all three to itself: it places every window, tells a
 // program where the pointer is only while the pointer is over that program's own windows, and
@@ -10,6 +11,11 @@
 #include <QPoint>
 #include <QRect>
 
+#include <initializer_list>
+
+class QMenu;
+class QWidget;
+
 namespace quorvane::app {
 
 enum class Desktop { X11, Wayland };
@@ -17,6 +23,21 @@ enum class Desktop { X11, Wayland };
 // The desktop of the platform the program runs on: Wayland for Qt's Wayland platforms, X11 for
 // every other one (the offscreen platform behaves like it).
 Desktop currentDesktop();
+
+// X11: the program places its own window (WindowPlacement.h). Wayland: the compositor does.
+bool placesOwnWindow(Desktop desktop);
+
+// X11: the pointer coming over a control activates the window, so that the focus it moves there
+// takes effect. Wayland: the compositor activates windows only on the user's request; the focus
+// still moves inside the window and takes effect when the window is activated.
+bool activatesOwnWindow(Desktop desktop);
+
+// X11: an open menu holds the pointer, and when an item is chosen with Enter and a click follows
+// at once, the X server may give that click to the menu before the program has closed it; the
+// menu, closed by then, would swallow it. The window's menus are made to hand such clicks to the
+// window. Wayland delivers input to the surface under the pointer, so nothing is needed there.
+void handClosedMenuClicksToWindow(Desktop desktop, QWidget& window,
+                                  std::initializer_list<QMenu*> menus);
 
 // What the window knows of the pointer when a menu opens: the point that the platform reports
 // and whether the pointer has ever been over the window.

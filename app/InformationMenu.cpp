@@ -3,8 +3,6 @@
 #include "app/AboutBox.h"
 #include "app/TForm1.h"
 
-#include "app/ClosedMenuClicks.h"
-
 #include <QAction>
 #include <QDesktopServices>
 #include <QMenu>
@@ -27,7 +25,7 @@ constexpr QStringView AboutText =
 
 } // namespace
 
-void TForm1::createMenus() {
+void TForm1::createInformationMenu() {
     PopupMenu1 = new QMenu(this);
     Information1 = PopupMenu1->addMenu(QStringLiteral("About &Runeclasp (a.k.a. Palmoria)"));
     EncyclopediaArticle1 = Information1->addAction(
@@ -47,22 +45,6 @@ void TForm1::createMenus() {
     Contacttheauthor1 = Quorvane1->addAction(QStringLiteral("&Contact the author"));
     N3 = Quorvane1->addSeparator();
     About1 = Quorvane1->addAction(QStringLiteral("&About"));
-
-    PopupMenu2 = new QMenu(this);
-    Runeclasporiginal1 = PopupMenu2->addAction(QStringLiteral("&Runeclasp [Default]"));
-    Runeclasporiginal1->setCheckable(true);
-    Runeclasporiginal1->setChecked(true);
-    N4 = PopupMenu2->addSeparator();
-    Loadfromtextfile2 = PopupMenu2->addMenu(QStringLiteral("&Custom"));
-    Loadfromtextfile2->menuAction()->setCheckable(true);
-    Loadfromtextfile2->menuAction()->setChecked(false);
-    Loadfromtextfile1 =
-        Loadfromtextfile2->addAction(QStringLiteral("Load &Gestures from textfile"));
-    LoadSpells1 = Loadfromtextfile2->addAction(QStringLiteral("Load &Spells from textfile"));
-
-    auto* clicks = new ClosedMenuClicks(*this);
-    for (QMenu* menu : {PopupMenu1, Information1, Quorvane1, PopupMenu2, Loadfromtextfile2})
-        clicks->watch(menu);
 }
 
 void TForm1::EncyclopediaArticle1Click() {

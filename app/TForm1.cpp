@@ -12,7 +12,6 @@
 #include "ui/widgets/TextPaneView.h"
 
 #include <QAction>
-#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
@@ -176,27 +175,18 @@ void TForm1::createPanes() {
     RichEdit2->setAccessibleName(tr("Spell reference"));
 }
 
+void TForm1::createMenus() {
+    createInformationMenu();
+    createSpellbookMenu();
+    handClosedMenuClicksToWindow(
+        desktop_, *this, {PopupMenu1, Information1, Quorvane1, PopupMenu2, Loadfromtextfile2});
+}
+
 void TForm1::createButtons() {
     Button1 = new QPushButton(QStringLiteral("&Info"), this);
     Button1->setGeometry(476, 512, 37, 25);
     Button2 = new QPushButton(QStringLiteral("Change &Spellbook"), this);
     Button2->setGeometry(312, 330, 161, 17);
-}
-
-QFileDialog* TForm1::openDialog() {
-    // Made anew for each visit, so that it starts from the file last chosen, by either command,
-    // in its folder, or before the first choice from the working folder with no name: a
-    // dialog kept between visits would keep the folder and the name that a cancelled visit
-    // went to, and it has no public way to forget a typed name. Made only when a load command
-    // needs it, since building one costs about as much as the rest of the window.
-    delete std::exchange(OpenDialog1, new QFileDialog(this));
-    OpenDialog1->setFileMode(QFileDialog::ExistingFile);
-    OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
-    if (lastChosenFile_.isEmpty())
-        OpenDialog1->setDirectory(QStringLiteral("."));
-    else
-        OpenDialog1->selectFile(lastChosenFile_);
-    return OpenDialog1;
 }
 
 void TForm1::showErrorBox(const QString& message) {

@@ -158,6 +158,8 @@ private:
     void createPanes();
     void createButtons();
     void createMenus();
+    void createInformationMenu();
+    void createSpellbookMenu();
     void connectEvents();
     void switchLanguage(spellbook::Language language, const TextPane& reference,
                         const ItemList& names);

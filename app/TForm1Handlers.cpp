@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -113,9 +112,7 @@ void TForm1::ListBox2MouseDown(Qt::MouseButtons buttonsDown) {
 }
 
 void TForm1::moveHoverFrameTo(QWidget* control) {
-    // A Wayland compositor activates windows only on the user's request (a click, a key); the
-    // focus still moves inside the window and takes effect when the window is activated.
-    if (!isActiveWindow() && desktop_ == Desktop::X11)
+    if (!isActiveWindow() && activatesOwnWindow(desktop_))
         activateWindow();
     if (!control->hasFocus())
         control->setFocus(Qt::MouseFocusReason);
@@ -187,31 +184,6 @@ void TForm1::SpeedButton2Click() {
 // Spanish has no tip of its own: the label keeps the one it shows.
 void TForm1::SpeedButton3Click() {
     switchLanguage(spellbook::Language::Spanish, RichEdit5, ListBox5);
-}
-
-void TForm1::Runeclasporiginal1Click() {
-    FormCreate();
-    Runeclasporiginal1->setChecked(true);
-    Loadfromtextfile2->menuAction()->setChecked(false);
-}
-
-void TForm1::loadList(ItemList& list, ListBoxView* view) {
-    QFileDialog* dialog = openDialog();
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-        return;
-    const QString path = dialog->selectedFiles().constFirst();
-    lastChosenFile_ = path;  // chosen, even if it cannot be opened
-    list.loadFromFile(path); // an error leaves the list and the marks as they were
-    view->refresh();
-    Runeclasporiginal1->setChecked(false);
-    Loadfromtextfile2->menuAction()->setChecked(true);
-}
-
-void TForm1::Loadfromtextfile1Click() {
-    loadList(ListBox1Items, ListBox1);
-}
-void TForm1::LoadSpells1Click() {
-    loadList(ListBox2Items, ListBox2);
 }
 
 } // namespace quorvane::app

@@ -50,7 +50,7 @@ private:
 } // namespace
 
 void centreOnScreen(QWidget& window, Desktop desktop) {
-    if (desktop == Desktop::Wayland)
+    if (!placesOwnWindow(desktop))
         return;
     moveToCentre(window);
     if (!frameKnown(window))
