@@ -6,8 +6,9 @@
 
 namespace quorvane {
 
-// The one error type of the program. Operations raise it with the exact text that the
-// error box shows; no handler catches it, the event loop's error reporting does.
+// The one error type of the program. Operations raise it with the exact text that the error
+// box shows; the handlers let it pass, and the window's guard around each event's handler
+// (TForm1::guarded) ends that handler and shows the text.
 class Error : public std::exception {
 public:
     explicit Error(QString message) : message_(std::move(message)), utf8_(message_.toUtf8()) {}

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "model/Codepage.h" // decodeCodepage, which most texts to split come through
-
 #include <QString>
 #include <QStringList>
 #include <QStringView>

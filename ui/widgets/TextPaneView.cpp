@@ -1,7 +1,7 @@
-#include "ui/widgets/TextPaneView.h"
+#include "TextPaneView.h"
 
-#include "ui/widgets/QtColour.h"
-#include "ui/widgets/TextPaneAccessible.h"
+#include "QtColour.h"
+#include "TextPaneAccessible.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -444,7 +444,9 @@ void TextPaneView::mouseDoubleClickEvent(QMouseEvent* event) {
     selectWordAt(positionAt(event->position().toPoint()));
 }
 
-// While a drag is held outside the viewport, the view keeps scrolling towards the pointer.
+// Two timers: one lays out the rest of a wrapped text once the lines on screen have been
+// painted; the other, while a drag is held outside the viewport, keeps scrolling towards the
+// pointer.
 void TextPaneView::timerEvent(QTimerEvent* event) {
     if (event->timerId() == finishWrapping_.timerId()) {
         finishWrapping_.stop();
