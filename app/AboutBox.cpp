@@ -1,6 +1,6 @@
-#include "app/AboutBox.h"
+#include "AboutBox.h"
 
-#include "app/WindowPlacement.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "app/Desktop.h"
+#include "Desktop.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 // The information menu: web pages about the game and the program, and the About message.
 
-#include "app/AboutBox.h"
-#include "app/TForm1.h"
+#include "AboutBox.h"
+#include "TForm1.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,8 +1,8 @@
 // The spellbook menu: the default spellbook back, or one list loaded from a text file.
 
-#include "app/TForm1.h"
+#include "TForm1.h"
 
-#include "ui/widgets/ListBoxView.h"
+#include "ListBoxView.h"
 
 #include <QAction>
 #include <QFileDialog>

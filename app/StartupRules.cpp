@@ -1,4 +1,4 @@
-#include "app/StartupRules.h"
+#include "StartupRules.h"
 
 namespace quorvane::app {
 

@@ -1,15 +1,15 @@
-#include "app/TForm1.h"
+#include "TForm1.h"
 
-#include "app/StartupRules.h"
-#include "app/WindowFonts.h"
-#include "model/Error.h"
-#include "spellbook/DefaultSpellbook.h"
-#include "spellbook/ReferenceDocuments.h"
-#include "ui/images/Images.h"
-#include "ui/widgets/EntryField.h"
-#include "ui/widgets/FlagButton.h"
-#include "ui/widgets/ListBoxView.h"
-#include "ui/widgets/TextPaneView.h"
+#include "DefaultSpellbook.h"
+#include "EntryField.h"
+#include "Error.h"
+#include "FlagButton.h"
+#include "Images.h"
+#include "ListBoxView.h"
+#include "ReferenceDocuments.h"
+#include "StartupRules.h"
+#include "TextPaneView.h"
+#include "WindowFonts.h"
 
 #include <QAction>
 #include <QFrame>

@@ -7,11 +7,11 @@
 // lookup writing Edit1) reports its own error and lets the outer one go on. The handlers
 // stay thin; the combo engine, the list and pane models and the lookup do the work.
 
-#include "app/Desktop.h"
-#include "combo/ComboEngine.h"
-#include "model/ItemList.h"
-#include "model/TextPane.h"
-#include "spellbook/Language.h"
+#include "ComboEngine.h"
+#include "Desktop.h"
+#include "ItemList.h"
+#include "Language.h"
+#include "TextPane.h"
 
 #include <QString>
 #include <QStringView>

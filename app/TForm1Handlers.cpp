@@ -1,12 +1,12 @@
 // The handlers of the window's events. Each is thin: it calls the engine, the models, the
 // lookup or another handler, and tells the views what changed.
 
-#include "app/TForm1.h"
+#include "TForm1.h"
 
-#include "spellbook/SpellLookup.h"
-#include "ui/widgets/EntryField.h"
-#include "ui/widgets/ListBoxView.h"
-#include "ui/widgets/TextPaneView.h"
+#include "EntryField.h"
+#include "ListBoxView.h"
+#include "SpellLookup.h"
+#include "TextPaneView.h"
 
 #include <QAction>
 #include <QCursor>

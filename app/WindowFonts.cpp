@@ -1,4 +1,4 @@
-#include "app/WindowFonts.h"
+#include "WindowFonts.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "app/WindowPlacement.h"
+#include "WindowPlacement.h"
 
 #include <QEvent>
 #include <QScreen>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Desktop.h"
+#include "Desktop.h"
 
 class QWidget;
 

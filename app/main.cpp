@@ -1,12 +1,12 @@
 // Start-up: the application title and icon, the window with its stores, FormCreate, the
 // window shown centred with the focus in the move-history field, then the event loop.
 
-#include "app/StartupRules.h"
-#include "app/TForm1.h"
-#include "app/WindowPlacement.h"
-#include "ui/images/Images.h"
-#include "ui/widgets/EntryField.h"
-#include "ui/widgets/TextPaneAccessible.h"
+#include "EntryField.h"
+#include "Images.h"
+#include "StartupRules.h"
+#include "TForm1.h"
+#include "TextPaneAccessible.h"
+#include "WindowPlacement.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

@@ -2,10 +2,10 @@
 // engine and by the straight line-by-line procedures, side by side, for the default
 // spellbook and for generated ones. The table at the end gives the ratios.
 
+#include "ComboEngine.h"
+#include "DefaultSpellbook.h"
 #include "GeneratedSpellbook.h"
-#include "combo/ComboEngine.h"
 #include "oracle/ComboOracle.h"
-#include "spellbook/DefaultSpellbook.h"
 
 #include <benchmark/benchmark.h>
 

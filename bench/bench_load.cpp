@@ -2,13 +2,13 @@
 // it: the time of the load, its peak memory against the file's size, and the time of the
 // keystroke's recompute with the loaded gestures and the default names.
 
+#include "ComboEngine.h"
+#include "DefaultSpellbook.h"
+#include "Error.h"
+#include "ItemList.h"
 #include "ShortLinesFile.h"
-#include "combo/ComboEngine.h"
-#include "model/Error.h"
-#include "model/ItemList.h"
-#include "model/TextPane.h"
-#include "model/TextSplit.h"
-#include "spellbook/DefaultSpellbook.h"
+#include "TextPane.h"
+#include "TextSplit.h"
 
 #include <QFile>
 #include <QString>

@@ -3,12 +3,12 @@
 // scrolling, and a whole keystroke (recompute of the pane, refresh, repaint). A keystroke
 // has to fit well inside one frame of the display.
 
+#include "ComboEngine.h"
 #include "GeneratedSpellbook.h"
-#include "combo/ComboEngine.h"
-#include "model/ItemList.h"
-#include "model/TextPane.h"
+#include "ItemList.h"
+#include "TextPane.h"
+#include "TextPaneView.h"
 #include "support/PaintCounter.h"
-#include "ui/widgets/TextPaneView.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -9,12 +9,12 @@
 //   at its first paint, side by side with a minimal window of the same size holding one line
 //   edit; wall time and peak memory of each start, reported as ratios.
 
+#include "EntryField.h"
 #include "GeneratedSpellbook.h"
+#include "ListBoxView.h"
 #include "ShortLinesFile.h"
-#include "app/TForm1.h"
-#include "ui/widgets/EntryField.h"
-#include "ui/widgets/ListBoxView.h"
-#include "ui/widgets/TextPaneView.h"
+#include "TForm1.h"
+#include "TextPaneView.h"
 
 #include <benchmark/benchmark.h>
 

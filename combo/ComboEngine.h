@@ -9,8 +9,8 @@
 // list is written. A file per step: Search, Ordering, Highlighting; FoldedLine, Hashing,
 // Packing and FlatMultiMap hold the folded, hashed and packed text they share.
 
-#include "model/ItemList.h"
-#include "model/TextPane.h"
+#include "ItemList.h"
+#include "TextPane.h"
 
 #include <QStringView>
 

@@ -1,4 +1,4 @@
-#include "combo/FlatMultiMap.h"
+#include "FlatMultiMap.h"
 
 #include <bit>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "combo/FoldedLine.h"
+#include "FoldedLine.h"
 
 namespace quorvane::combo::detail {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "combo/Hashing.h"
+#include "Hashing.h"
 
 #include <QStringView>
 

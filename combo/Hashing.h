@@ -2,7 +2,7 @@
 
 // Hashes of folded text: equal keys, letter case ignored, hash alike.
 
-#include "model/CaseFolding.h"
+#include "CaseFolding.h"
 
 #include <QStringView>
 

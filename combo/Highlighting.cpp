@@ -1,7 +1,7 @@
-#include "combo/Highlighting.h"
+#include "Highlighting.h"
 
-#include "combo/Packing.h"
-#include "model/CaseFolding.h"
+#include "CaseFolding.h"
+#include "Packing.h"
 
 #include <algorithm>
 #include <array>

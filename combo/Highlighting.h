@@ -2,9 +2,9 @@
 
 // The combo highlighting: the made gestures coloured, the exact matches in bold.
 
-#include "combo/Progress.h"
-#include "combo/SpellbookIndex.h"
-#include "model/TextPane.h"
+#include "Progress.h"
+#include "SpellbookIndex.h"
+#include "TextPane.h"
 
 #include <QStringView>
 

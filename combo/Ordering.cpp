@@ -1,4 +1,4 @@
-#include "combo/Ordering.h"
+#include "Ordering.h"
 
 #include <cstddef>
 #include <utility>

@@ -2,9 +2,9 @@
 
 // The combo search: the pane's lines from the history and the spellbook index.
 
-#include "combo/SpellbookIndex.h"
-#include "model/ItemList.h"
-#include "model/TextPane.h"
+#include "ItemList.h"
+#include "SpellbookIndex.h"
+#include "TextPane.h"
 
 #include <QStringView>
 

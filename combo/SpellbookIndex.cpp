@@ -1,7 +1,7 @@
-#include "combo/SpellbookIndex.h"
+#include "SpellbookIndex.h"
 
-#include "combo/FlatMultiMap.h"
-#include "combo/FoldedLine.h"
+#include "FlatMultiMap.h"
+#include "FoldedLine.h"
 
 #include <algorithm>
 #include <array>

@@ -10,11 +10,11 @@
 
 #include "FuzzInput.h"
 
-#include "model/CaseFolding.h"
-#include "model/TextPane.h"
-#include "spellbook/DefaultSpellbook.h"
-#include "spellbook/ReferenceDocuments.h"
-#include "spellbook/SpellLookup.h"
+#include "CaseFolding.h"
+#include "DefaultSpellbook.h"
+#include "ReferenceDocuments.h"
+#include "SpellLookup.h"
+#include "TextPane.h"
 
 #include <QString>
 #include <QStringList>

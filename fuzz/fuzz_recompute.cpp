@@ -15,11 +15,11 @@
 
 #include "FuzzInput.h"
 
-#include "combo/ComboEngine.h"
-#include "model/Error.h"
-#include "model/ItemList.h"
-#include "model/TextPane.h"
-#include "model/TextSplit.h"
+#include "ComboEngine.h"
+#include "Error.h"
+#include "ItemList.h"
+#include "TextPane.h"
+#include "TextSplit.h"
 #include "oracle/ComboOracle.h"
 
 #include <QString>

@@ -6,11 +6,12 @@
 
 #include "FuzzInput.h"
 
-#include "model/Error.h"
-#include "model/ItemList.h"
-#include "model/TextPane.h"
-#include "model/TextSplit.h"
-#include "model/files/FileReader.h"
+#include "Codepage.h"
+#include "Error.h"
+#include "ItemList.h"
+#include "TextPane.h"
+#include "TextSplit.h"
+#include "files/FileReader.h"
 
 #include <QByteArrayView>
 #include <QString>

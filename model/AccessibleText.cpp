@@ -1,6 +1,6 @@
-#include "model/AccessibleText.h"
+#include "AccessibleText.h"
 
-#include "model/TextPane.h"
+#include "TextPane.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "model/CaseFolding.h"
+#include "CaseFolding.h"
 
 #include <QChar>
 

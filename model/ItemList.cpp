@@ -1,8 +1,8 @@
-#include "model/ItemList.h"
+#include "ItemList.h"
 
-#include "model/Codepage.h"
-#include "model/Error.h"
-#include "model/LineSplitter.h"
+#include "Codepage.h"
+#include "Error.h"
+#include "LineSplitter.h"
 
 #include <algorithm>
 #include <atomic>

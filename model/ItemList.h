@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/files/FileReader.h"
+#include "files/FileReader.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -8,7 +8,7 @@
 // technology reads it, and files/ the reading of files. The combo engine and the lookup work on
 // these models only; the widgets of ui/widgets draw them and forward events.
 
-#include "model/Colour.h"
+#include "Colour.h"
 
 #include <QString>
 #include <QStringView>

@@ -1,6 +1,6 @@
-#include "model/TextSplit.h"
+#include "TextSplit.h"
 
-#include "model/LineSplitter.h"
+#include "LineSplitter.h"
 
 namespace quorvane {
 

@@ -1,6 +1,6 @@
-#include "spellbook/DefaultSpellbook.h"
+#include "DefaultSpellbook.h"
 
-#include "model/TextSplit.h"
+#include "TextSplit.h"
 
 namespace quorvane::spellbook {
 

@@ -4,7 +4,7 @@
 // Italian and Spanish) as constant tables, and the operations that fill the visible gesture
 // and name lists from them by whole-text copies.
 
-#include "spellbook/Language.h"
+#include "Language.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "spellbook/ReferenceDocuments.h"
+#include "ReferenceDocuments.h"
 
 #include <QFile>
 

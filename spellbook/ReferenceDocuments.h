@@ -1,6 +1,6 @@
 #pragma once
 
-#include "spellbook/Language.h"
+#include "Language.h"
 
 #include <QString>
 #include <QStringList>

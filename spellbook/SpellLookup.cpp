@@ -1,4 +1,4 @@
-#include "spellbook/SpellLookup.h"
+#include "SpellLookup.h"
 
 namespace quorvane::spellbook {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "model/TextPane.h"
-#include "spellbook/Language.h"
+#include "Language.h"
+#include "TextPane.h"
 
 #include <QStringView>
 

@@ -4,13 +4,13 @@
 // case is also run through the step-by-step procedures of the oracle, and the two panes must
 // agree character for character.
 
-#include "combo/ComboEngine.h"
-#include "model/Error.h"
-#include "model/ItemList.h"
-#include "model/TextPane.h"
-#include "model/TextSplit.h"
+#include "ComboEngine.h"
+#include "DefaultSpellbook.h"
+#include "Error.h"
+#include "ItemList.h"
+#include "TextPane.h"
+#include "TextSplit.h"
 #include "oracle/ComboOracle.h"
-#include "spellbook/DefaultSpellbook.h"
 #include "support/AddressSpace.h"
 #include "support/PaneLines.h"
 

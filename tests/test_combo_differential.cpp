@@ -7,11 +7,11 @@
 // Every generated case comes from its own generator seeded with kSeed + case index, so a
 // failing case can be rebuilt alone from the index printed with the failure.
 
-#include "combo/ComboEngine.h"
-#include "model/Error.h"
-#include "model/ItemList.h"
-#include "model/TextPane.h"
-#include "model/TextSplit.h"
+#include "ComboEngine.h"
+#include "Error.h"
+#include "ItemList.h"
+#include "TextPane.h"
+#include "TextSplit.h"
 #include "oracle/ComboOracle.h"
 
 #include <QRandomGenerator>

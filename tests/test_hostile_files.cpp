@@ -5,16 +5,17 @@
 // "Cannot open file" box with nothing changed, and the window then still answers a keystroke
 // with a recompute over whatever lists it holds.
 
-#include "app/StartupRules.h"
-#include "app/TForm1.h"
-#include "combo/ComboEngine.h"
-#include "model/Error.h"
-#include "model/TextPane.h"
-#include "model/TextSplit.h"
+#include "Codepage.h"
+#include "ComboEngine.h"
+#include "EntryField.h"
+#include "Error.h"
+#include "ListBoxView.h"
+#include "StartupRules.h"
+#include "TForm1.h"
+#include "TextPane.h"
+#include "TextSplit.h"
 #include "support/DialogScript.h"
 #include "support/PlatformNotices.h"
-#include "ui/widgets/EntryField.h"
-#include "ui/widgets/ListBoxView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // the flag area the buttons' transparency depends on, the flags as their buttons draw them, and
 // an icon that is opaque, dark and carries its three stroke colours at every size.
 
-#include "ui/images/Images.h"
-#include "ui/widgets/FlagButton.h"
+#include "FlagButton.h"
+#include "Images.h"
 
 #include <QAccessible>
 #include <QColor>

@@ -3,11 +3,11 @@
 // program's own writes stay silent, the capital letters of the field with one change per
 // edit, and the hover frame.
 
-#include "model/ItemList.h"
-#include "model/TextSplit.h"
+#include "EntryField.h"
+#include "ItemList.h"
+#include "ListBoxView.h"
+#include "TextSplit.h"
 #include "support/PaintCounter.h"
-#include "ui/widgets/EntryField.h"
-#include "ui/widgets/ListBoxView.h"
 
 #include <QAccessible>
 #include <QApplication>

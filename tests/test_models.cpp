@@ -3,13 +3,13 @@
 // of range and loading lists from files in the 8-bit character set, through every file reader
 // that the build holds.
 
-#include "model/CaseFolding.h"
-#include "model/Error.h"
-#include "model/ItemList.h"
-#include "model/LineSplitter.h"
-#include "model/TextPane.h"
-#include "model/TextSplit.h"
-#include "model/files/FileReader.h"
+#include "CaseFolding.h"
+#include "Error.h"
+#include "ItemList.h"
+#include "LineSplitter.h"
+#include "TextPane.h"
+#include "TextSplit.h"
+#include "files/FileReader.h"
 #include "support/AddressSpace.h"
 #include "support/PaneLines.h"
 

@@ -3,10 +3,10 @@
 // characters that follow each name, on which the lookup relies), and where every row of the
 // default spellbook lands in every language.
 
-#include "model/TextPane.h"
-#include "spellbook/DefaultSpellbook.h"
-#include "spellbook/ReferenceDocuments.h"
-#include "spellbook/SpellLookup.h"
+#include "DefaultSpellbook.h"
+#include "ReferenceDocuments.h"
+#include "SpellLookup.h"
+#include "TextPane.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -17,14 +17,14 @@
 // from 2,000 events on, the end must be within 10 % of the early figure (not under
 // AddressSanitizer, whose quarantine keeps freed memory).
 
-#include "app/TForm1.h"
-#include "model/Error.h"
+#include "EntryField.h"
+#include "Error.h"
+#include "ListBoxView.h"
+#include "SpellLookup.h"
+#include "TForm1.h"
+#include "TextPaneView.h"
 #include "oracle/ComboOracle.h"
-#include "spellbook/SpellLookup.h"
 #include "support/PlatformNotices.h"
-#include "ui/widgets/EntryField.h"
-#include "ui/widgets/ListBoxView.h"
-#include "ui/widgets/TextPaneView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The built-in spellbook: its 44 rows as stored, and the whole-text copies that fill the
 // visible gesture and name lists from the stores.
 
-#include "model/ItemList.h"
-#include "spellbook/DefaultSpellbook.h"
+#include "DefaultSpellbook.h"
+#include "ItemList.h"
 
 #include <QStringList>
 #include <QTest>

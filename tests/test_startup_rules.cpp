@@ -1,6 +1,6 @@
 // The application title taken from the program file's name, and the error box's text.
 
-#include "app/StartupRules.h"
+#include "StartupRules.h"
 
 #include <QTest>
 

@@ -3,11 +3,11 @@
 // sentence, row and paragraph, the colour and weight of each character, the geometry of
 // characters both ways, and the selection read and written through offsets.
 
-#include "model/AccessibleText.h"
-#include "model/TextPane.h"
+#include "AccessibleText.h"
+#include "TextPane.h"
+#include "TextPaneAccessible.h"
+#include "TextPaneView.h"
 #include "support/InkColour.h"
-#include "ui/widgets/TextPaneAccessible.h"
-#include "ui/widgets/TextPaneView.h"
 
 #include <QAccessible>
 #include <QAccessibleTextInterface>

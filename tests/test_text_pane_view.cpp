@@ -3,11 +3,11 @@
 // dark ones, the selection with and without the focus, wrapping and the scroll bars, selecting
 // with the mouse, copying, scrolling to the selection, and the hover frame.
 
-#include "model/TextPane.h"
+#include "QtColour.h"
+#include "TextPane.h"
+#include "TextPaneView.h"
 #include "support/InkColour.h"
 #include "support/PaintCounter.h"
-#include "ui/widgets/QtColour.h"
-#include "ui/widgets/TextPaneView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -3,11 +3,11 @@
 // and presses on the two lists kept in step, and the hover cues. A modal box is answered
 // from a timer through the active modal widget.
 
-#include "app/TForm1.h"
+#include "EntryField.h"
+#include "ListBoxView.h"
+#include "TForm1.h"
+#include "TextPaneView.h"
 #include "support/AddressSpace.h"
-#include "ui/widgets/EntryField.h"
-#include "ui/widgets/ListBoxView.h"
-#include "ui/widgets/TextPaneView.h"
 
 #include <QAction>
 #include <QApplication>

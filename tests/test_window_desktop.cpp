@@ -3,10 +3,10 @@
 // asks for. Where the menus open under each is in test_window_menus; the real program on a
 // Wayland compositor is in wayland_window_test.sh.
 
-#include "app/Desktop.h"
-#include "app/TForm1.h"
-#include "app/WindowPlacement.h"
-#include "ui/widgets/ListBoxView.h"
+#include "Desktop.h"
+#include "ListBoxView.h"
+#include "TForm1.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -4,13 +4,13 @@
 // answered as a person would, by keys sent to the active popup or modal widget from a
 // polling timer (a Script), since each of them runs its own event loop.
 
-#include "app/AboutBox.h"
-#include "app/TForm1.h"
+#include "AboutBox.h"
+#include "EntryField.h"
+#include "ListBoxView.h"
+#include "TForm1.h"
+#include "TextPaneView.h"
 #include "support/DialogScript.h"
 #include "support/PlatformNotices.h"
-#include "ui/widgets/EntryField.h"
-#include "ui/widgets/ListBoxView.h"
-#include "ui/widgets/TextPaneView.h"
 
 #include <QAction>
 #include <QApplication>

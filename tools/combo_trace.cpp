@@ -1,10 +1,10 @@
 // combo-trace: prints what the combos pane holds for each move history read from standard
 // input, one history a line, as the window would show it after typing that history.
 
-#include "combo/ComboEngine.h"
-#include "model/Error.h"
-#include "model/TextSplit.h"
-#include "spellbook/DefaultSpellbook.h"
+#include "ComboEngine.h"
+#include "DefaultSpellbook.h"
+#include "Error.h"
+#include "TextSplit.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -9,24 +9,26 @@
 # Usage: tools/fuzz.sh SECONDS [TARGET...]     (default: every target)
 set -euo pipefail
 
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+# The targets are those that fuzz/CMakeLists.txt adds, each with its smoke test.
+cmake --preset fuzz >/dev/null
+mapfile -t all < <(ctest --test-dir build/fuzz -N -L fuzz | sed -n 's/^ *Test *#[0-9]*: \(.*\)_smoke$/\1/p')
+
 usage() {
-    echo "usage: $0 SECONDS [fuzz_text_split|fuzz_recompute|fuzz_lookup ...]" >&2
+    echo "usage: $0 SECONDS [TARGET ...]   (targets: ${all[*]})" >&2
     exit 2
 }
 [ $# -ge 1 ] || usage
 seconds="$1"
 shift
 [[ "$seconds" =~ ^[1-9][0-9]*$ ]] || usage
-all=(fuzz_text_split fuzz_recompute fuzz_lookup)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 for t in "${targets[@]}"; do
     [[ " ${all[*]} " == *" $t "* ]] || usage
 done
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
-cd "$root"
-cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j2
 
 out="$root/build/fuzz/fuzz"

@@ -2,7 +2,7 @@
 // <folder>/hicolor/<n>x<n>/apps/<icon name>.png at the usual sizes and
 // <folder>/hicolor/scalable/apps/<icon name>.svg, all from the drawing the window uses.
 
-#include "ui/images/Images.h"
+#include "Images.h"
 
 #include <QDir>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "model/files/FileReader.h"
+#include "files/FileReader.h"
 
-#include "model/Error.h"
+#include "Error.h"
 
 #include <QFileInfo>
 

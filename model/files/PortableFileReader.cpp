@@ -1,4 +1,4 @@
-#include "model/files/FileReader.h"
+#include "files/FileReader.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "oracle/ComboOracle.h"
 
-#include "model/Error.h"
+#include "Error.h"
 
 using namespace Qt::StringLiterals;
 

@@ -5,8 +5,8 @@
 // selection-driven colour and bold passes. It is slow on purpose and has no shortcut of any
 // kind, so that it can serve as the reference that the fast engine is checked against.
 
-#include "model/ItemList.h"
-#include "model/TextPane.h"
+#include "ItemList.h"
+#include "TextPane.h"
 
 #include <QChar>
 #include <QString>

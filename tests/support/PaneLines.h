@@ -2,7 +2,7 @@
 
 // Building a pane from lines and reading its lines back, for tests that state panes as lists.
 
-#include "model/TextPane.h"
+#include "TextPane.h"
 
 #include <QStringList>
 

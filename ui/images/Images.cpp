@@ -1,4 +1,4 @@
-#include "ui/images/Images.h"
+#include "Images.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "ui/widgets/EntryField.h"
+#include "EntryField.h"
 
-#include "model/TextSplit.h"
-#include "ui/widgets/HoverFrame.h"
+#include "HoverFrame.h"
+#include "TextSplit.h"
 
 #include <QClipboard>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "ui/widgets/FlagButton.h"
+#include "FlagButton.h"
 
 #include <QStyleOptionToolButton>
 #include <QStylePainter>

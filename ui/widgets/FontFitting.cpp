@@ -1,6 +1,6 @@
-#include "ui/widgets/HoverFrame.h"
-#include "ui/widgets/TextPaneLayout.h"
-#include "ui/widgets/TextPaneView.h"
+#include "HoverFrame.h"
+#include "TextPaneLayout.h"
+#include "TextPaneView.h"
 
 #include <QFontMetricsF>
 #include <QScrollBar>

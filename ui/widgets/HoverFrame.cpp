@@ -1,4 +1,4 @@
-#include "ui/widgets/HoverFrame.h"
+#include "HoverFrame.h"
 
 #include <QColor>
 #include <QPainter>

@@ -1,6 +1,6 @@
-#include "ui/widgets/ListBoxView.h"
+#include "ListBoxView.h"
 
-#include "ui/widgets/HoverFrame.h"
+#include "HoverFrame.h"
 
 #include <QAbstractListModel>
 #include <QItemSelectionModel>

@@ -3,8 +3,8 @@
 // A list box over a ItemList that it does not own. It keeps no copy of the items and every
 // row has the same height, so that a list of any length costs the same to show.
 
-#include "model/ItemList.h"
-#include "ui/widgets/HoverFrame.h"
+#include "HoverFrame.h"
+#include "ItemList.h"
 
 #include <QItemSelection>
 #include <QListView>

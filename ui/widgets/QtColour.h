@@ -3,7 +3,7 @@
 // The models' $BBGGRR colours in the form that Qt draws and reports, and how readable a
 // colour is on the background it is drawn on.
 
-#include "model/TextPane.h"
+#include "TextPane.h"
 
 #include <QColor>
 

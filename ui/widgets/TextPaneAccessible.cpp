@@ -1,8 +1,8 @@
-#include "ui/widgets/TextPaneAccessible.h"
+#include "TextPaneAccessible.h"
 
-#include "model/AccessibleText.h"
-#include "model/TextPane.h"
-#include "ui/widgets/TextPaneView.h"
+#include "AccessibleText.h"
+#include "TextPane.h"
+#include "TextPaneView.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

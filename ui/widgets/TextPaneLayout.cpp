@@ -1,6 +1,6 @@
-#include "ui/widgets/TextPaneLayout.h"
+#include "TextPaneLayout.h"
 
-#include "model/TextPane.h"
+#include "TextPane.h"
 
 #include <QFontMetricsF>
 #include <QList>

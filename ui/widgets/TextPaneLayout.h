@@ -4,7 +4,7 @@
 // the wrap mode and the font as they change; lines are measured on the viewport and wrapped at
 // its width, and what was laid out is kept until one of those changes.
 
-#include "model/Colour.h"
+#include "Colour.h"
 
 #include <QColor>
 #include <QFont>

@@ -8,9 +8,9 @@
 // needed and the rest once the first paint is done, which suits the short texts that such a
 // pane holds. The selection it shows, and the one the mouse makes, is the model's.
 
-#include "model/TextPane.h"
-#include "ui/widgets/HoverFrame.h"
-#include "ui/widgets/TextPaneLayout.h"
+#include "HoverFrame.h"
+#include "TextPane.h"
+#include "TextPaneLayout.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
