@@ -24,7 +24,7 @@ void TForm1::connectEvents() {
         connect(sender, signal, this,
                 [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
     };
-    on(Edit1, &QLineEdit::textChanged, &TForm1::Edit1Change);
+    on(Edit1, &EntryField::textChanged, &TForm1::Edit1Change);
     on(Edit1, &EntryField::mouseMoved, &TForm1::Edit1MouseMove);
     on(ListBox1, &ListBoxView::rowPicked, &TForm1::ListBox1Click);
     on(ListBox2, &ListBoxView::rowPicked, &TForm1::ListBox2Click);

@@ -40,6 +40,7 @@ int main(int argc, char* argv[]) {
     // Ties the window to the desktop entry, for the taskbar's icon and grouping.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));
     quorvane::installAccessibility();
+    QAccessible::installFactory(quorvane::entryFieldAccessible);
     QAccessible::installFactory(windowAccessible);
     const QString title = quorvane::app::applicationTitle(QCoreApplication::applicationFilePath());
     QApplication::setWindowIcon(programIcon());

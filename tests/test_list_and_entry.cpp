@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -479,7 +480,7 @@ void ListAndEntryTest::entryCapitals() {
     EntryField field;
     field.show();
     QVERIFY(QTest::qWaitForWindowExposed(&field));
-    QSignalSpy spy(&field, &QLineEdit::textChanged);
+    QSignalSpy spy(&field, &EntryField::textChanged);
     switch (how) {
     case Entry::Type:
         QTest::keyClicks(&field, input);
@@ -512,14 +513,13 @@ void ListAndEntryTest::entryHasNoLengthLimit() {
     QCOMPARE(field.text().size(), moves.size() + 1);
 }
 
-// A history several times longer than what the line edit holds: the field's text is always the
-// whole of it, edits near the end and near the first shown move land where they should, a
-// selection from the first shown move reaches back over the earlier ones, and every edit is
-// still reported once. The line edit itself never holds much more than ShownLength moves, which
-// is what keeps a history of tens of megabytes quick to show and to type into.
+// A history of 40,000 moves: the field's text is always the whole of it, edits at the end and at
+// its very start land where they should, a selection of all of it is replaced, deleted and
+// copied whole, and every edit is reported once.
 enum class LongEdit {
     TypeAtEnd,
-    BackspaceAtFirstShown,
+    BackspaceAfterHome,
+    DeleteAfterHome,
     SelectAllDelete,
     SelectAllType,
     SelectAllCopy,
@@ -531,7 +531,8 @@ void ListAndEntryTest::entryLongHistory_data() {
     QTest::addColumn<LongEdit>("edit");
     QTest::addColumn<int>("changes");
     QTest::addRow("a move typed at the end") << LongEdit::TypeAtEnd << 1;
-    QTest::addRow("Home, then Backspace") << LongEdit::BackspaceAtFirstShown << 1;
+    QTest::addRow("Home, then Backspace") << LongEdit::BackspaceAfterHome << 0;
+    QTest::addRow("Home, then Delete") << LongEdit::DeleteAfterHome << 1;
     QTest::addRow("select all, Delete") << LongEdit::SelectAllDelete << 1;
     QTest::addRow("select all, a move typed") << LongEdit::SelectAllType << 1;
     QTest::addRow("select all, copy") << LongEdit::SelectAllCopy << 0;
@@ -544,31 +545,31 @@ void ListAndEntryTest::entryLongHistory() {
     QFETCH(int, changes);
     // Every position tells itself apart: no two stretches of the history are alike.
     QString history;
-    for (int i = 0; history.size() < 5 * EntryField::ShownLength; ++i)
+    for (int i = 0; history.size() < 40000; ++i)
         history += QString::number(i) + u"DFPSW"_s.at(i % 5);
     EntryField field;
     field.show();
     QVERIFY(QTest::qWaitForWindowExposed(&field));
     field.setText(history.toLower());
     QCOMPARE(field.text(), history);
-    const auto shown = [&field] { return static_cast<QLineEdit&>(field).text().size(); };
-    QVERIFY(shown() <= 2 * EntryField::ShownLength);
 
-    QSignalSpy spy(&field, &QLineEdit::textChanged);
+    QSignalSpy spy(&field, &EntryField::textChanged);
     QString expected;
     switch (edit) {
     case LongEdit::TypeAtEnd:
         QTest::keyClick(&field, Qt::Key_D);
         expected = history + u"D"_s;
         break;
-    case LongEdit::BackspaceAtFirstShown: {
-        const qsizetype first = history.size() - shown();
+    case LongEdit::BackspaceAfterHome:
         QTest::keyClick(&field, Qt::Key_Home);
         QTest::keyClick(&field, Qt::Key_Backspace);
         expected = history;
-        expected.remove(first - 1, 1);
         break;
-    }
+    case LongEdit::DeleteAfterHome:
+        QTest::keyClick(&field, Qt::Key_Home);
+        QTest::keyClick(&field, Qt::Key_Delete);
+        expected = history.sliced(1);
+        break;
     case LongEdit::SelectAllDelete:
         QTest::keySequence(&field, QKeySequence::SelectAll);
         QTest::keyClick(&field, Qt::Key_Delete);
@@ -595,7 +596,6 @@ void ListAndEntryTest::entryLongHistory() {
     }
     QCOMPARE(field.text(), expected);
     QCOMPARE(spy.count(), changes);
-    QVERIFY(shown() <= 2 * EntryField::ShownLength);
 }
 
 void ListAndEntryTest::entryFocusSelectsNothing_data() {

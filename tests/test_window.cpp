@@ -389,13 +389,14 @@ private Q_SLOTS:
         QCOMPARE(form.RichEdit2Text.selectionStart(), 21);
         QCOMPARE(form.RichEdit2Text.selectionLength(), 6);
     }
-    // A row far longer than the field shows becomes the whole history: the combos are those of
-    // its last moves, and its own line is bold, since the bracket holds the whole history.
+    // A row far longer than the field shows (80,000 moves) becomes the whole history: the combos
+    // are those of its last moves, and its own line is bold, since the bracket holds the whole
+    // history.
     void choosingAVeryLongRow() {
         TForm1 form(u"Quorvane"_s);
         form.FormCreate();
         const QString row =
-            u"D"_s + u"WFP"_s.repeated(10 * quorvane::EntryField::ShownLength) + u"SD"_s;
+            u"D"_s + u"WFP"_s.repeated(80000) + u"SD"_s;
         form.ListBox1Items.setText(row + u"\r\nSD\r\n"_s);
         form.ListBox1->refresh();
         form.ListBox2Items.setText(u"Long Haul\r\nMagic Missile\r\n"_s);
