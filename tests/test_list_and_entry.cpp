@@ -118,6 +118,7 @@ private Q_SLOTS:
     void entryHasNoLengthLimit();
     void entryLongHistory_data();
     void entryLongHistory();
+    void entryAssistiveTechnology();
     void entryFocusSelectsNothing_data();
     void entryFocusSelectsNothing();
     void entryHoverFrame_data();
@@ -596,6 +597,35 @@ void ListAndEntryTest::entryLongHistory() {
     }
     QCOMPARE(field.text(), expected);
     QCOMPARE(spy.count(), changes);
+}
+
+// Assistive technology reads the whole of a history of 20,000 moves, and what it writes becomes
+// the whole history, in capitals, reported once.
+void ListAndEntryTest::entryAssistiveTechnology() {
+    QAccessible::installFactory(entryFieldAccessible);
+    QString history;
+    for (int i = 0; history.size() < 20000; ++i)
+        history += u"DFPSW?"_s.at(i % 6);
+    EntryField field;
+    field.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&field));
+    field.setText(history);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&field);
+    QVERIFY(iface && iface->textInterface() && iface->editableTextInterface());
+    QCOMPARE(iface->role(), QAccessible::EditableText);
+    QCOMPARE(iface->text(QAccessible::Value), history);
+    QCOMPARE(iface->textInterface()->characterCount(), history.size());
+    QCOMPARE(iface->textInterface()->text(0, 6), u"DFPSW?"_s);
+    QCOMPARE(iface->textInterface()->cursorPosition(), history.size());
+    iface->textInterface()->setSelection(0, 0, 19990);
+    QCOMPARE(field.selectedText(), history.first(19990));
+
+    QSignalSpy spy(&field, &EntryField::textChanged);
+    iface->editableTextInterface()->insertText(0, u"sd"_s);
+    QCOMPARE(field.text(), u"SD"_s + history);
+    iface->setText(QAccessible::Value, u"psdf"_s);
+    QCOMPARE(field.text(), u"PSDF"_s);
+    QCOMPARE(spy.count(), 2);
 }
 
 void ListAndEntryTest::entryFocusSelectsNothing_data() {
