@@ -203,6 +203,26 @@ void startUp(benchmark::State& state, const char* self, const char* mode) {
     state.counters["peak_MiB"] = double(peak) / 1024.0;
 }
 
+// A move typed at the end of a history of `moves` moves, with the default spellbook, up to the
+// field and the combos pane painted; a Backspace outside the timing takes it back.
+void typing(benchmark::State& state, int moves) {
+    app::TForm1 form(QStringLiteral("Quorvane"));
+    form.FormCreate();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form))
+        state.SkipWithError("the window was not shown");
+    form.Edit1->setText(QStringLiteral("DFPSW?").repeated(moves / 6 + 1).left(moves));
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        QTest::keyClick(form.Edit1, Qt::Key_D, Qt::ShiftModifier);
+        form.RichEdit1->viewport()->repaint();
+        form.Edit1->repaint();
+        state.PauseTiming();
+        QTest::keyClick(form.Edit1, Qt::Key_Backspace);
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -221,6 +241,10 @@ int main(int argc, char** argv) {
                                      keystroke, Book::Generated, history)
             ->Unit(benchmark::kMillisecond);
     }
+    for (int moves : {100, 100000})
+        benchmark::RegisterBenchmark(
+            ("typing/history of " + std::to_string(moves) + " moves").c_str(), typing, moves)
+            ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("load/100 MiB of short lines as gestures", bigLoad, false)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);

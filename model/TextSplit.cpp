@@ -34,10 +34,20 @@ QString joinItems(const QStringList& items) {
 }
 
 QString fieldUpperCase(QStringView text) {
-    QString upper(text.size(), Qt::Uninitialized);
+    // Room to type on: a history of megabytes would otherwise be moved to a bigger buffer, all
+    // of it fresh memory, at the first move typed after it was written.
+    QString upper;
+    upper.reserve(text.size() + text.size() / 16 + 256);
+    upper.resize(text.size());
+    char16_t* out = reinterpret_cast<char16_t*>(upper.data());
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char32_t c = QChar::toUpper(char32_t(text[i].unicode()));
-        upper[i] = c < 0x10000 ? QChar(char16_t(c)) : text[i];
+        const char16_t u = text[i].unicode();
+        if (u < 0x80) {
+            out[i] = (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u;
+            continue;
+        }
+        const char32_t c = QChar::toUpper(char32_t(u));
+        out[i] = c < 0x10000 ? char16_t(c) : u;
     }
     return upper;
 }

@@ -40,6 +40,9 @@ constexpr int HorizontalMargin = 2;
 // drawn character can be) are laid out on either side, which always covers what is on screen.
 constexpr int LaidOutBeyondWidth = 64;
 
+// How many moves on either side of the caret an input method is told of.
+constexpr qsizetype SurroundingReach = 1024;
+
 int toInt(qsizetype v) {
     return int(std::clamp<qsizetype>(v, 0, INT_MAX));
 }
@@ -446,28 +449,40 @@ QVariant EntryField::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return QVariant(toInt(model_.cursor()));
+        return QVariant(toInt(model_.cursor() - surroundingFrom()));
     case Qt::ImSurroundingText:
-        return model_.text();
+        return model_.text().sliced(surroundingFrom(), surroundingTo() - surroundingFrom());
     case Qt::ImCurrentSelection:
         return model_.selectedText();
     case Qt::ImMaximumTextLength:
         return QVariant(INT_MAX);
-    case Qt::ImAnchorPosition:
-        if (!model_.hasSelectedText())
-            return QVariant(toInt(model_.cursor()));
-        return QVariant(toInt(model_.cursor() == model_.selectionStart()
-                                  ? model_.selectionEnd()
-                                  : model_.selectionStart()));
+    case Qt::ImAnchorPosition: {
+        const qsizetype anchor = !model_.hasSelectedText() ? model_.cursor()
+                                 : model_.cursor() == model_.selectionStart()
+                                     ? model_.selectionEnd()
+                                     : model_.selectionStart();
+        return QVariant(
+            toInt(std::clamp(anchor, surroundingFrom(), surroundingTo()) - surroundingFrom()));
+    }
     case Qt::ImReadOnly:
         return false;
     case Qt::ImTextBeforeCursor:
-        return QVariant(model_.text().left(model_.cursor()));
+        return model_.text().sliced(surroundingFrom(), model_.cursor() - surroundingFrom());
     case Qt::ImTextAfterCursor:
-        return QVariant(model_.text().mid(model_.cursor()));
+        return model_.text().sliced(model_.cursor(), surroundingTo() - model_.cursor());
     default:
         return QWidget::inputMethodQuery(query);
     }
+}
+
+// An input method is told of the moves around the caret, not of a history of megabytes on
+// every keystroke; positions it is given count from the start of that stretch.
+qsizetype EntryField::surroundingFrom() const {
+    return std::max<qsizetype>(0, model_.cursor() - SurroundingReach);
+}
+
+qsizetype EntryField::surroundingTo() const {
+    return std::min(model_.size(), model_.cursor() + SurroundingReach);
 }
 
 // ---- mouse ------------------------------------------------------------------------------------

@@ -107,6 +107,8 @@ private:
     void scrollToCursor();
     QPoint textOrigin() const;
     int cursorWidth() const;
+    qsizetype surroundingFrom() const;
+    qsizetype surroundingTo() const;
     void restartBlinking();
     void reportToAccessibility(const LineEditNotices& notices);
     bool processKey(QKeyEvent* event);
