@@ -78,7 +78,8 @@ void TForm1::Edit1Change() {
 }
 
 void TForm1::ListBox1DblClick() {
-    const QString gestures = ListBox1Items.item(ListBox1Items.selectedRow());
+    // A row may be tens of megabytes: it goes into the history without a copy of its own.
+    const QStringView gestures = ListBox1Items.itemView(ListBox1Items.selectedRow());
     if (Edit1->text() != gestures)
         Edit1->setText(gestures); // runs Edit1Change, which reports its own error
     const QString name = ListBox2Items.item(ListBox2Items.selectedRow());

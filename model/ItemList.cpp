@@ -115,9 +115,13 @@ private:
 };
 
 QString ItemList::item(qsizetype row) const {
+    return itemView(row).toString();
+}
+
+QStringView ItemList::itemView(qsizetype row) const {
     if (row < 0 || row >= count())
         throw Error(QStringLiteral("List index out of bounds (%1)").arg(row));
-    return at(row).toString();
+    return at(row);
 }
 
 QStringList ItemList::items() const {

@@ -31,6 +31,8 @@ public:
     qsizetype count() const { return qsizetype(ends_.size()); }
     // Raises "List index out of bounds (%d)" for a row that does not exist.
     QString item(qsizetype row) const;
+    // The same read without a copy; valid until the list is next written.
+    QStringView itemView(qsizetype row) const;
     // The row's characters, for a row that exists; valid until the list is next written.
     QStringView at(qsizetype row) const {
         const qsizetype begin = row == 0 ? 0 : qsizetype(ends_[std::size_t(row) - 1]);

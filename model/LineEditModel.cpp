@@ -392,7 +392,6 @@ void LineEditModel::removeSelectedText() {
         return;
     separate();
     addCommand(Command{Step::SetSelection, cursor_, 0, {}, selStart_, selEnd_, cursor_});
-    const QString removed = text_.sliced(selStart_, selEnd_ - selStart_);
     if (selStart_ <= cursor_ && cursor_ < selEnd_) {
         // The caret inside the selection: steps that put it back where it was on undo.
         Command upTo{Step::DeleteSelection,
@@ -417,11 +416,14 @@ void LineEditModel::removeSelectedText() {
             addCommand(std::move(after));
         }
     } else {
-        Command run{Step::RemoveSelection, selEnd_ - 1, -1, removed, -1, -1, selEnd_ - 1};
-        std::reverse(run.chars.begin(), run.chars.end());
-        addCommand(std::move(run));
+        // One step per character, last first, as one run: the selection's characters reversed.
+        QString reversed(selEnd_ - selStart_, Qt::Uninitialized);
+        std::reverse_copy(text_.cbegin() + selStart_, text_.cbegin() + selEnd_, reversed.begin());
+        addCommand(Command{Step::RemoveSelection, selEnd_ - 1, -1, std::move(reversed), -1, -1,
+                           selEnd_ - 1});
     }
-    noteChange(selStart_, removed, {});
+    if (recording_)
+        noteChange(selStart_, text_.sliced(selStart_, selEnd_ - selStart_), {});
     text_.remove(selStart_, selEnd_ - selStart_);
     if (cursor_ > selStart_)
         cursor_ -= std::min(cursor_, selEnd_) - selStart_;

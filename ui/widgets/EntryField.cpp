@@ -110,7 +110,7 @@ EntryField::~EntryField() = default;
 
 // ---- the line edit's operations ---------------------------------------------------------------
 
-void EntryField::setText(const QString& text) {
+void EntryField::setText(QStringView text) {
     if (text == model_.text())
         return;
     model_.setRecordingChanges(QAccessible::isActive());

@@ -30,7 +30,7 @@ public:
 
     // The whole history. Writing the text it holds, letter case included, changes nothing.
     const QString& text() const { return model_.text(); }
-    void setText(const QString& text);
+    void setText(QStringView text);
     void clear() { setText(QString()); }
 
     // The line edit's own operations, with its names.

@@ -32,11 +32,12 @@ QTextCharFormat toTextFormat(const TextPaneLayout::DrawnColour& drawn, const Cha
     return format;
 }
 
-// Runs of equal formats; the plain ones are left out.
-QList<QTextLayout::FormatRange>
-formatRanges(const TextPane& model, const TextPaneLayout::DrawnColour& drawn, qsizetype line) {
+// Runs of equal formats over the first `length` characters of a line, those laid out; the plain
+// ones are left out.
+QList<QTextLayout::FormatRange> formatRanges(const TextPane& model,
+                                             const TextPaneLayout::DrawnColour& drawn,
+                                             qsizetype line, qsizetype length) {
     QList<QTextLayout::FormatRange> ranges;
-    const qsizetype length = model.lineView(line).size();
     for (qsizetype from = 0; from < length;) {
         const CharFormat f = model.format(line, from);
         qsizetype to = from + 1;
@@ -114,7 +115,7 @@ std::unique_ptr<QTextLayout> TextPaneLayout::newLayout(qsizetype line) const {
     layout->setCacheEnabled(true);
     if (!wrap_) {
         if (model.lineHasFormat(line))
-            layout->setFormats(formatRanges(model, drawnColour_, line));
+            layout->setFormats(formatRanges(model, drawnColour_, line, layout->text().size()));
         layout->beginLayout();
         layout->createLine();
         layout->endLayout();
