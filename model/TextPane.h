@@ -89,13 +89,21 @@ public:
 
     CharFormat format(qsizetype line, qsizetype column) const;
     // False when every character of the line has the default appearance.
-    bool lineHasFormat(qsizetype line) const { return lines_.at(std::size_t(line)).attrs >= 0; }
+    bool lineHasFormat(qsizetype line) const {
+        const Line& l = lines_.at(std::size_t(line));
+        return l.attrs >= 0 || (l.bold && l.length > 0);
+    }
 
 private:
     struct Line {
         qsizetype offset; // into buffer_
         qsizetype length;
-        qsizetype attrs = -1; // into attrs_, one packed format per character, or -1
+        // Into attrs_: one packed format for each of the line's first attrsLength characters, or
+        // -1 for none; the characters after them have the default appearance, but for bold.
+        // A line of megabytes whose colours stop after a few characters keeps only those.
+        qsizetype attrs = -1;
+        qsizetype attrsLength = 0;
+        bool bold = false; // every character of the line
     };
     // A growable run of characters that keeps its memory when emptied, so that refilling a
     // pane on every keystroke does not allocate.
@@ -126,7 +134,8 @@ private:
     };
 
     template <typename F> void forEachLineRange(qsizetype start, qsizetype length, F&& f);
-    std::uint32_t* lineAttrs(qsizetype line);
+    // The packed formats of at least the line's first `length` characters.
+    std::uint32_t* lineAttrs(qsizetype line, qsizetype length);
     void appendToBuffer(QStringView text);
     void changed(qsizetype firstStaleLine);
     void compact();
