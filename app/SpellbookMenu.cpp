@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QFileDialog>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include <utility>
 
@@ -26,20 +27,28 @@ void TForm1::createSpellbookMenu() {
     LoadSpells1 = Loadfromtextfile2->addAction(QStringLiteral("Load &Spells from textfile"));
 }
 
-QFileDialog* TForm1::openDialog() {
+std::optional<QString> TForm1::chooseFile() {
     // Made anew for each visit, so that it starts from the file last chosen, by either command,
     // in its folder, or before the first choice from the working folder with no name: a
     // dialog kept between visits would keep the folder and the name that a cancelled visit
     // went to, and it has no public way to forget a typed name. Made only when a load command
     // needs it, since building one costs about as much as the rest of the window.
-    delete std::exchange(OpenDialog1, new QFileDialog(this));
+    OpenDialog1 = new QFileDialog(this);
+    // Gone as soon as the visit ends, however it ends. Enter in the name field accepts the
+    // dialog while the field still has the keyboard focus, and the field's name-completion
+    // popup hides only when its field loses the focus: left alone, it would stay on screen
+    // over the window, holding the pointer and the keyboard until a click closes it, and
+    // that click would reach nothing. The popup belongs to the dialog and goes with it.
+    const auto forget = qScopeGuard([this] { delete std::exchange(OpenDialog1, nullptr); });
     OpenDialog1->setFileMode(QFileDialog::ExistingFile);
     OpenDialog1->setOption(QFileDialog::DontUseNativeDialog);
     if (lastChosenFile_.isEmpty())
         OpenDialog1->setDirectory(QStringLiteral("."));
     else
         OpenDialog1->selectFile(lastChosenFile_);
-    return OpenDialog1;
+    if (OpenDialog1->exec() != QDialog::Accepted || OpenDialog1->selectedFiles().isEmpty())
+        return std::nullopt;
+    return OpenDialog1->selectedFiles().constFirst();
 }
 
 void TForm1::Runeclasporiginal1Click() {
@@ -49,10 +58,10 @@ void TForm1::Runeclasporiginal1Click() {
 }
 
 void TForm1::loadList(ItemList& list, ListBoxView* view) {
-    QFileDialog* dialog = openDialog();
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    const std::optional<QString> chosen = chooseFile();
+    if (!chosen)
         return;
-    const QString path = dialog->selectedFiles().constFirst();
+    const QString& path = *chosen;
     lastChosenFile_ = path;  // chosen, even if it cannot be opened
     list.loadFromFile(path); // an error leaves the list and the marks as they were
     view->refresh();

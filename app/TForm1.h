@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QEnterEvent;
@@ -166,7 +167,9 @@ private:
     void moveHoverFrameTo(QWidget* control);
     void popupAtPointer(QMenu* menu, const QWidget* button);
     void loadList(ItemList& list, ListBoxView* view);
-    QFileDialog* openDialog();
+    // Shows the file dialog, OpenDialog1 while it is open; the chosen file's full name, or
+    // nothing when the user cancelled.
+    std::optional<QString> chooseFile();
     void showErrorBox(const QString& message);
 
     QString applicationTitle_;

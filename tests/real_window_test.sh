@@ -2,8 +2,9 @@
 # Starts the real program under Xvfb with a small window manager and uses it as a person
 # would: reads the title, the client size and the place, looks at the flags, types "sd" and
 # looks at the combos pane's colours and weights, right-clicks a list at start and reads the
-# error box, clicks the Italian flag and sees the reference change, and clicks a list right
-# after a menu item chosen with Enter.
+# error box, clicks the Italian flag and sees the reference change, clicks a list right
+# after a menu item chosen with Enter, and clicks a list right after a file chosen in the Open
+# dialog by typing its name.
 set -euo pipefail
 program=$1
 screenshot=${2:-}
@@ -94,6 +95,49 @@ changed=$(compare -metric AE -crop "257x289+$((x + 8))+$((y + 56))" "$x11_work/b
 [ "${changed%%.*}" -gt 100 ] ||
     fail "a click on the gesture list right after Enter in the spellbook menu did nothing ($changed pixels)"
 echo "click after an Enter-chosen menu item: $changed pixels of the combos pane changed"
+
+# A file chosen by typing its whole name and Enter: the dialog's name-completion popup, shown
+# while the name was typed, must go with the dialog, so that one click on a row of the loaded
+# list looks that row up. The combos pane right after the click must be the one that typing
+# the row's gestures gives: then the history holds them.
+printf 'DFW\nPSDF\nSD\n' >"$x11_work/skirmish.gestures.txt"
+xdotool mousemove $((x + 150)) $((y + 20))
+sleep 0.2
+xdotool key ctrl+a BackSpace
+sleep 0.3
+shot empty_history
+xdotool key alt+s
+sleep 0.5
+xdotool key c g
+dialog=
+for _ in $(seq 50); do
+    dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -1 || true)
+    [ -n "$dialog" ] && break
+    sleep 0.1
+done
+[ -n "$dialog" ] || fail "no Open dialog after Alt+S, C, G"
+sleep 0.5
+xdotool type --delay 30 "$x11_work/skirmish.gestures.txt"
+sleep 0.5
+xdotool key Return
+sleep 0.8
+xdotool mousemove $((x + 300)) $((y + 35)) click 1 # the second row, PSDF
+sleep 0.5
+shot row_clicked
+xdotool mousemove $((x + 150)) $((y + 20))
+sleep 0.2
+xdotool key ctrl+a
+xdotool type --delay 30 "psdf"
+sleep 0.5
+shot row_typed
+pane="257x289+$((x + 8))+$((y + 56))"
+changed=$(compare -metric AE -crop "$pane" "$x11_work/empty_history.png" "$x11_work/row_clicked.png" null: 2>&1 || true)
+[ "${changed%%.*}" -gt 100 ] ||
+    fail "a click on a row right after a file chosen by name and Enter did nothing ($changed pixels)"
+differing=$(compare -metric AE -crop "$pane" "$x11_work/row_clicked.png" "$x11_work/row_typed.png" null: 2>&1 || true)
+[ "${differing%%.*}" -eq 0 ] ||
+    fail "the click on the row PSDF gave other combos than typing PSDF ($differing pixels differ)"
+echo "file chosen by name and Enter, then a click on the row PSDF: its combos ($changed pixels)"
 
 # A dark style: the combos pane takes the style's dark base, and the gestures made are drawn
 # lighter, in their own hue, so that they stand out from it by 4.5 : 1 at least.
