@@ -20,7 +20,13 @@ QString AboutBox::clipboardText() const {
     QString buttons;
     for (QAbstractButton* b : QMessageBox::buttons())
         buttons += b->text().remove(u'&') + QStringLiteral("   ");
-    return divider + windowTitle() + QStringLiteral("\r\n") + divider + text() +
+    // Every line of the copy ends with CR LF, the message's own lines too, whatever breaks
+    // the message was written with.
+    QString message = text();
+    message.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    message.replace(u'\r', u'\n');
+    message.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    return divider + windowTitle() + QStringLiteral("\r\n") + divider + message +
            QStringLiteral("\r\n") + divider + buttons + QStringLiteral("\r\n") + divider;
 }
 

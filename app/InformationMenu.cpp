@@ -17,8 +17,9 @@ void openAddress(const char* address) {
     QDesktopServices::openUrl(QUrl(QString::fromLatin1(address)));
 }
 
+// The version is the project's, given by the build.
 constexpr QStringView AboutText =
-    u"Quorvane 1.0\n"
+    u"Quorvane " QUORVANE_VERSION "\n"
     u"A combo assistant for Runeclasp (a.k.a. Palmoria).\n\n"
     u"Type the gestures made so far and see which spells they can still become.\n\n"
     u"Written by Varnhollow - varnhollow@quorvane.example";

@@ -413,8 +413,9 @@ private Q_SLOTS:
         QTRY_VERIFY(script.done());
         QVERIFY(!script.gaveUp());
 
+        // The version of the project, as the package carries it.
         const QString aboutText =
-            u"Quorvane 1.0\n"
+            u"Quorvane " QUORVANE_VERSION "\n"
             u"A combo assistant for Runeclasp (a.k.a. Palmoria).\n\n"
             u"Type the gestures made so far and see which spells they can still become.\n\n"
             u"Written by Varnhollow - varnhollow@quorvane.example"_s;
@@ -436,7 +437,13 @@ private Q_SLOTS:
                 20); // it is told apart
 
         const QString divider = QString(27, u'-') + u"\r\n"_s;
-        QCOMPARE(copied, divider + u"Quorvane\r\n"_s + divider + aboutText + u"\r\n"_s + divider +
+        // Every line ends with CR LF, the message's own lines too.
+        const QString aboutLines =
+            u"Quorvane " QUORVANE_VERSION "\r\n"
+            u"A combo assistant for Runeclasp (a.k.a. Palmoria).\r\n\r\n"
+            u"Type the gestures made so far and see which spells they can still become.\r\n\r\n"
+            u"Written by Varnhollow - varnhollow@quorvane.example"_s;
+        QCOMPARE(copied, divider + u"Quorvane\r\n"_s + divider + aboutLines + u"\r\n"_s + divider +
                              u"OK   \r\n"_s + divider);
     }
 
