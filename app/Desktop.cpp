@@ -7,6 +7,15 @@
 #include <QWidget>
 #include <QWindow>
 
+#if QUORVANE_XCB
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#endif
+
 namespace quorvane::app {
 
 namespace {
@@ -44,6 +53,28 @@ private:
     QWidget& window_;
 };
 
+#if QUORVANE_XCB
+
+// The X server's replies are the caller's to free.
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+// The program's X connection, on Qt's xcb platform only.
+xcb_connection_t* x11Connection() {
+    const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, std::string_view name) {
+    const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(name.size()), name.data()), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+#endif
+
 } // namespace
 
 Desktop currentDesktop() {
@@ -59,6 +90,26 @@ bool placesOwnWindow(Desktop desktop) {
 
 bool activatesOwnWindow(Desktop desktop) {
     return desktop == Desktop::X11;
+}
+
+void showInTaskbarAs(Desktop desktop, QWidget& window, const QString& text) {
+    if (desktop != Desktop::X11)
+        return;
+    window.setWindowIconText(text); // _NET_WM_ICON_NAME, which Qt sets
+#if QUORVANE_XCB
+    // WM_ICON_NAME, which Qt leaves empty and older taskbars read: Latin-1 text where the
+    // name is Latin-1, as the property's type STRING asks, and UTF-8 otherwise.
+    xcb_connection_t* const connection = x11Connection();
+    if (!connection)
+        return;
+    const bool latin1 =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 256; });
+    const QByteArray bytes = latin1 ? text.toLatin1() : text.toUtf8();
+    const xcb_atom_t type = latin1 ? xcb_atom_t(XCB_ATOM_STRING) : atom(connection, "UTF8_STRING");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window.winId()),
+                        XCB_ATOM_WM_ICON_NAME, type, 8, uint32_t(bytes.size()), bytes.constData());
+    xcb_flush(connection);
+#endif
 }
 
 void handClosedMenuClicksToWindow(Desktop desktop, QWidget& window,

@@ -14,6 +14,7 @@
 #include <initializer_list>
 
 class QMenu;
+class QString;
 class QWidget;
 
 namespace quorvane::app {
@@ -31,6 +32,12 @@ bool placesOwnWindow(Desktop desktop);
 // takes effect. Wayland: the compositor activates windows only on the user's request; the focus
 // still moves inside the window and takes effect when the window is activated.
 bool activatesOwnWindow(Desktop desktop);
+
+// The text of the program's taskbar entry. X11: the window's icon name (WM_ICON_NAME and
+// _NET_WM_ICON_NAME), which taskbars and window lists show instead of the window's caption.
+// Wayland has no icon name: the taskbar names the program by its app id, through the desktop
+// entry of that name, so nothing is set there.
+void showInTaskbarAs(Desktop desktop, QWidget& window, const QString& text);
 
 // X11: an open menu holds the pointer, and when an item is chosen with Enter and a click follows
 // at once, the X server may give that click to the menu before the program has closed it; the

@@ -103,6 +103,7 @@ void TForm1::setUpWindow() {
     // entry, which a tool window would lose on some desktops.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
+    showInTaskbarAs(desktop_, *this, applicationTitle_);
     setFixedSize(521, 549);
     setFont(pixelFont(FormFontFamily, 11));
     setAutoFillBackground(true);

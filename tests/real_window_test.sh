@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Starts the real program under Xvfb with a small window manager and uses it as a person
-# would: reads the title, the client size and the place, looks at the flags, types "sd" and
-# looks at the combos pane's colours and weights, right-clicks a list at start and reads the
-# error box, clicks the Italian flag and sees the reference change, clicks a list right
-# after a menu item chosen with Enter, and clicks a list right after a file chosen in the Open
-# dialog by typing its name.
+# would: reads the title, the client size, the place and the icon name that taskbars show,
+# looks at the flags, types "sd" and looks at the combos pane's colours and weights,
+# right-clicks a list at start and reads the error box, clicks the Italian flag and sees the
+# reference change, clicks a list right after a menu item chosen with Enter, and clicks a list
+# right after a file chosen in the Open dialog by typing its name.
 set -euo pipefail
 program=$1
 screenshot=${2:-}
@@ -18,6 +18,14 @@ echo "window $w x $h at $x,$y"
 # 1280 x 1024 screen.
 [ "$w" = 521 ] && [ "$h" = 549 ] || fail "client area ${w}x${h}, expected 521x549"
 check_centred 1280 1024
+
+# The taskbar's text: the window's icon name, in both of its properties, is the application
+# title, the program file's name.
+for property in WM_ICON_NAME _NET_WM_ICON_NAME; do
+    icon_name=$(xprop -id "$window" "$property" | sed -n 's/^[^=]*= "\(.*\)"$/\1/p')
+    [ "$icon_name" = Quorvane ] || fail "$property is '$icon_name', expected the application title Quorvane"
+done
+echo "icon name: Quorvane"
 
 # The flags at their own size, pixel for pixel, with the pointer away from them.
 xdotool mousemove $((x + 150)) $((y + 20))
