@@ -8,9 +8,13 @@
 #include <QWindow>
 
 #if QUORVANE_XCB
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -73,6 +77,40 @@ xcb_atom_t atom(xcb_connection_t* connection, std::string_view name) {
     return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
+xcb_window_t rootOf(xcb_connection_t* connection, xcb_window_t window) {
+    const Reply<xcb_query_tree_reply_t> reply(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+    return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+// Whether the running window manager lists a hint among those it supports.
+bool windowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_atom_t hint) {
+    constexpr uint32_t MostHints = 1024;
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, root, atom(connection, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0,
+                         MostHints),
+        nullptr));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* hints = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const auto count = std::size_t(xcb_get_property_value_length(reply.get())) / sizeof hint;
+    return std::find(hints, hints + count, hint) != hints + count;
+}
+
+// _NET_FRAME_EXTENTS of a window, left, right, top and bottom, once the window manager has set
+// it.
+std::optional<QMargins> frameExtents(xcb_connection_t* connection, xcb_window_t window,
+                                     xcb_atom_t extents) {
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto* widths = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return QMargins(int(widths[0]), int(widths[2]), int(widths[1]), int(widths[3]));
+}
+
 #endif
 
 } // namespace
@@ -90,6 +128,47 @@ bool placesOwnWindow(Desktop desktop) {
 
 bool activatesOwnWindow(Desktop desktop) {
     return desktop == Desktop::X11;
+}
+
+std::optional<QMargins> frameBeforeShowing(Desktop desktop, QWidget& window) {
+    if (desktop != Desktop::X11)
+        return std::nullopt;
+#if QUORVANE_XCB
+    xcb_connection_t* const connection = x11Connection();
+    if (!connection)
+        return std::nullopt;
+    const auto id = xcb_window_t(window.winId());
+    const xcb_window_t root = rootOf(connection, id);
+    const xcb_atom_t request = atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = atom(connection, "_NET_FRAME_EXTENTS");
+    if (root == XCB_WINDOW_NONE || !windowManagerSupports(connection, root, request))
+        return std::nullopt;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = request;
+    xcb_send_event(connection, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(connection);
+    // The window manager answers by setting the window's _NET_FRAME_EXTENTS, at once as a rule;
+    // one that is busy or does not answer must not hold up the start for long.
+    using namespace std::chrono_literals;
+    const QDeadlineTimer patience(500ms);
+    do {
+        if (const std::optional<QMargins> frame = frameExtents(connection, id, extents)) {
+            // The window manager counts the screen's pixels, the window its own.
+            const qreal ratio = window.devicePixelRatioF();
+            return QMargins(qRound(frame->left() / ratio), qRound(frame->top() / ratio),
+                            qRound(frame->right() / ratio), qRound(frame->bottom() / ratio));
+        }
+        QThread::msleep(2);
+    } while (!patience.hasExpired());
+#else
+    Q_UNUSED(window);
+#endif
+    return std::nullopt;
 }
 
 void showInTaskbarAs(Desktop desktop, QWidget& window, const QString& text) {

@@ -8,10 +8,12 @@
 // activates a window when the user asks for it (a click, a key, a launcher's token), not
 // because the window moved the focus.
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
 #include <initializer_list>
+#include <optional>
 
 class QMenu;
 class QString;
@@ -32,6 +34,12 @@ bool placesOwnWindow(Desktop desktop);
 // takes effect. Wayland: the compositor activates windows only on the user's request; the focus
 // still moves inside the window and takes effect when the window is activated.
 bool activatesOwnWindow(Desktop desktop);
+
+// X11: the widths of the frame that the window manager will put around a window not yet shown,
+// in the window's own pixels, asked of the window manager (_NET_REQUEST_FRAME_EXTENTS) so that
+// the window can be placed by its frame before it first appears. Nothing when the window
+// manager does not say within a moment, and on Wayland, where the compositor places windows.
+std::optional<QMargins> frameBeforeShowing(Desktop desktop, QWidget& window);
 
 // The text of the program's taskbar entry. X11: the window's icon name (WM_ICON_NAME and
 // _NET_WM_ICON_NAME), which taskbars and window lists show instead of the window's caption.

@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <optional>
+
 namespace quorvane::app {
 namespace {
 
@@ -47,10 +49,30 @@ private:
     QWidget& window_;
 };
 
+// Places a window not yet shown so that the frame the window manager will put around it lies
+// in the middle of the screen. The client area is placed, not the frame: the window manager
+// keeps a client area where it was asked to be and builds the frame around it.
+bool centreBeforeFraming(QWidget& window, Desktop desktop) {
+    const QScreen* screen = window.screen();
+    const std::optional<QMargins> frame = frameBeforeShowing(desktop, window);
+    if (!screen || !frame)
+        return false;
+    const QRect area = screen->geometry();
+    const QSize outer = window.size().grownBy(*frame);
+    const QPoint client(area.x() + (area.width() - outer.width()) / 2 + frame->left(),
+                        area.y() + (area.height() - outer.height()) / 2 + frame->top());
+    window.setGeometry(QRect(client, window.size()));
+    return true;
+}
+
 } // namespace
 
 void centreOnScreen(QWidget& window, Desktop desktop) {
     if (!placesOwnWindow(desktop))
+        return;
+    // Where the window manager tells the frame before the window is first shown, the window
+    // first appears where it belongs; elsewhere it is placed again once framed.
+    if (!window.isVisible() && centreBeforeFraming(window, desktop))
         return;
     moveToCentre(window);
     if (!frameKnown(window))

@@ -186,4 +186,73 @@ awk -v c="$contrast" 'BEGIN { exit !(c >= 4.5) }' ||
     fail "the first combo line's gestures stand out from the dark pane by $contrast : 1 only"
 [ -z "$screenshot" ] || save_client dark "${screenshot%.png}-dark.png"
 
+# The first appearance, over fifty starts: watched from the root window, where the window
+# manager creates, maps and moves the frame around each new window, the frame is mapped in the
+# middle of the screen (within 2 pixels) and stays there; a window placed before its frame was
+# known would appear off centre and then jump.
+start_display 1280x1024
+# Line by line, and appended to, so that the lines this script adds stand where they belong.
+stdbuf -oL xev -root -event substructure >>"$x11_work/starts.log" 2>&1 &
+x11_pids+=($!)
+sleep 0.3
+clients=()
+find_window() { xdotool search --onlyvisible --name '^Quorvane - by Varnhollow$' 2>/dev/null | head -1 || true; }
+for start in $(seq 50); do
+    "$program" >/dev/null 2>&1 &
+    pid=$!
+    client=
+    for _ in $(seq 200); do
+        client=$(find_window)
+        [ -n "$client" ] && break
+        sleep 0.05
+    done
+    [ -n "$client" ] || fail "start $start: no window"
+    sleep 0.3 # for a late move to be seen
+    # What the window manager does with the frame once the program has gone is not looked at.
+    echo "ending $start" >>"$x11_work/starts.log"
+    kill "$pid"
+    wait "$pid" 2>/dev/null || true
+    # The next program may be given the same window id once this one's is gone.
+    for _ in $(seq 100); do [ -z "$(find_window)" ] && break; sleep 0.05; done
+    clients+=("$(printf '0x%x' "$client")")
+done
+sleep 0.3
+# Each event of xev is a line naming it and a line of details. For each frame that one of the
+# windows was put into: its place when mapped (its last configuration before) and every place
+# after.
+report=$(awk -v screen_w=1280 -v screen_h=1024 -v clients="${clients[*]}" '
+    BEGIN { n = split(clients, c, " "); for (i = 1; i <= n; i++) ours[c[i]] = 1 }
+    /^ending / { delete mapped; next }
+    /^[A-Za-z]/ { event = $1; next }
+    event == "ReparentNotify" && match($0, /window 0x[0-9a-f]+, parent 0x[0-9a-f]+/) {
+        split(substr($0, RSTART, RLENGTH), f, /[ ,]+/)
+        if (f[2] in ours) { frame[f[4]] = f[2]; mapped[f[4]] = 0 }
+        event = ""; next
+    }
+    event == "UnmapNotify" && match($0, /window 0x[0-9a-f]+/) {
+        mapped[substr($0, RSTART + 7, RLENGTH - 7)] = 0 # its id may serve a later frame
+        event = ""; next
+    }
+    event == "ConfigureNotify" && match($0, /window 0x[0-9a-f]+, \([-0-9]+,[-0-9]+\), width [0-9]+, height [0-9]+/) {
+        split(substr($0, RSTART, RLENGTH), f, /[ ,()]+/)
+        id = f[2]; x[id] = f[3]; y[id] = f[4]; w[id] = f[6]; h[id] = f[8]
+        if (mapped[id]) check(id, "moved to")
+        event = ""; next
+    }
+    event == "MapNotify" && match($0, /window 0x[0-9a-f]+/) {
+        id = substr($0, RSTART + 7, RLENGTH - 7)
+        if (id in frame) { mapped[id] = 1; starts++; check(id, "mapped at") }
+        event = ""; next
+    }
+    function check(id, how,   dx, dy) {
+        dx = x[id] - int((screen_w - w[id]) / 2); dy = y[id] - int((screen_h - h[id]) / 2)
+        if (dx < -2 || dx > 2 || dy < -2 || dy > 2) {
+            printf "frame of %s %s %d,%d (%+d,%+d from the centre)\n", frame[id], how, x[id], y[id], dx, dy
+            off++
+        }
+    }
+    END { printf "%d starts, %d places off centre\n", starts, off }' "$x11_work/starts.log")
+echo "$report" | tail -1
+[ "$(echo "$report" | tail -1)" = "50 starts, 0 places off centre" ] || fail "first appearances: $report"
+
 echo "1 passed, 0 failed"
