@@ -1,9 +1,9 @@
 // Files that are not what a spellbook list expects, chosen through the real load commands and
 // the shared file dialog on the offscreen platform: binary and foreign-encoded text, very large
-// files, devices, pipes, folders, links that go nowhere, and files that change between the
-// choice and the reading. Each one either loads exactly as the splitting rule says or gives the
-// "Cannot open file" box with nothing changed, and the window then still answers a keystroke
-// with a recompute over whatever lists it holds.
+// files, devices, pipes, folders, links that go nowhere, files that change between the choice
+// and the reading, and a file that another program has open for writing. Each one either loads
+// exactly as the splitting rule says or gives the "Cannot open file" box with nothing changed,
+// and the window then still answers a keystroke with a recompute over whatever lists it holds.
 
 #include "Codepage.h"
 #include "ComboEngine.h"
@@ -14,6 +14,7 @@
 #include "TForm1.h"
 #include "TextPane.h"
 #include "TextSplit.h"
+#include "files/FileReader.h"
 #include "support/DialogScript.h"
 #include "support/PlatformNotices.h"
 
@@ -29,7 +30,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -491,6 +494,77 @@ private Q_SLOTS:
         QCOMPARE(answerer.count, expectedError.isEmpty() ? 0 : 1);
         if (!expectedError.isEmpty())
             QCOMPARE(answerer.text, quorvane::app::errorBoxText(expectedError));
+    }
+
+    // A file that another program has open for writing, perhaps half written, gives the box
+    // with a reason a user understands and changes nothing; once that program has closed it,
+    // the same file loads.
+    void fileOpenForWritingByAnotherProgram_data() {
+        QTest::addColumn<Command>("command");
+        QTest::newRow("gestures") << Command::Gestures;
+        QTest::newRow("names") << Command::Names;
+    }
+    void fileOpenForWritingByAnotherProgram() {
+        QFETCH(Command, command);
+        if (quorvane::defaultFileReader() != quorvane::FileReaderKind::Posix)
+            QSKIP("The portable reader cannot tell that another program is writing a file");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(u"being written.txt"_s);
+        QVERIFY(writeFile(path, "DFW\r\nSD\r\n"_ba));
+        QProcess writer;
+        writer.start(u"sh"_s,
+                     {u"-c"_s, u"exec 3>>\"$1\"; echo open; exec sleep 600"_s, u"sh"_s, path});
+        QVERIFY(writer.waitForReadyRead(10000));
+        QCOMPARE(writer.readAllStandardOutput(), "open\n"_ba);
+        const auto endWriter = qScopeGuard([&writer] {
+            writer.kill();
+            writer.waitForFinished();
+        });
+
+        TForm1 form{u"Quorvane"_s};
+        form.FormCreate();
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ListBox1Items.setSelectedRow(4);
+        form.ListBox1->syncSelection();
+        form.ListBox2Items.setSelectedRow(4);
+        form.ListBox2->syncSelection();
+        const QStringList gestures = form.ListBox1Items.items(), names = form.ListBox2Items.items();
+
+        QString boxText;
+        {
+            Script script;
+            script.then(modal<QFileDialog>(), choose(path))
+                .then(modal<QMessageBox>(), [&boxText](QWidget* box) {
+                    boxText = static_cast<QMessageBox*>(box)->text();
+                    static_cast<QMessageBox*>(box)->accept();
+                });
+            startLoad(form, script, command);
+        }
+        QCOMPARE(
+            boxText,
+            u"Cannot open file \"%1\". Another program has the file open for writing."_s.arg(path));
+        QCOMPARE(form.ListBox1Items.items(), gestures);
+        QCOMPARE(form.ListBox2Items.items(), names);
+        QCOMPARE(form.ListBox1Items.selectedRow(), 4);
+        QCOMPARE(form.ListBox2Items.selectedRow(), 4);
+        QVERIFY(form.Runeclasporiginal1->isChecked());
+        QVERIFY(!form.Loadfromtextfile2->menuAction()->isChecked());
+
+        writer.kill();
+        QVERIFY(writer.waitForFinished());
+        {
+            BoxAnswerer unexpected;
+            Script script;
+            script.then(modal<QFileDialog>(), choose(path));
+            startLoad(form, script, command);
+            QCOMPARE(unexpected.text, QString());
+        }
+        QCOMPARE(listOf(form, command).items(), (QStringList{u"DFW"_s, u"SD"_s}));
+        QVERIFY(!form.Runeclasporiginal1->isChecked());
+        QVERIFY(form.Loadfromtextfile2->menuAction()->isChecked());
     }
 };
 

@@ -1,7 +1,7 @@
 // The text pane and list models: text layout and positions, the case-blind windowed Find,
 // selection formatting, the splitting of texts into items, whole and in pieces, item reads out
 // of range and loading lists from files in the 8-bit character set, through every file reader
-// that the build holds.
+// that the build holds, and a file that another program has open for writing.
 
 #include "CaseFolding.h"
 #include "Error.h"
@@ -21,8 +21,11 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -76,6 +79,60 @@ QStringList splitInTwo(QStringView text, qsizetype cut) {
     return items;
 }
 
+// A child process that holds a file open for writing, as an editor or a download would,
+// until it is ended.
+class Writer {
+public:
+    explicit Writer(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const char opened = ::open(name.constData(), O_WRONLY | O_APPEND) >= 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &opened, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char opened = 'n';
+        holding_ = pid_ > 0 && ::read(ready[0], &opened, 1) == 1 && opened == 'y';
+        ::close(ready[0]);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+    ~Writer() { end(); }
+
+    bool holding() const { return holding_; }
+    void end() {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool holding_ = false;
+};
+
+// What another process meets when it opens a file for writing without waiting: 0 when the
+// open succeeds, else its errno.
+int openForWritingElsewhere(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        ::_exit(fd >= 0 ? 0 : errno);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
 } // namespace
 
 class ModelsTest : public QObject {
@@ -102,6 +159,9 @@ private Q_SLOTS:
     void loadFailureLeavesList();
     void loadUnderMemoryLimit_data();
     void loadUnderMemoryLimit();
+    void fileOpenForWriting_data();
+    void fileOpenForWriting();
+    void writerWaitsForTheLoad();
 
 private:
     // Writes the bytes as a file; a size beyond them leaves a hole.
@@ -543,6 +603,59 @@ void ModelsTest::loadUnderMemoryLimit() {
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY2(WIFEXITED(status), "the load ended the process");
     QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+// A file that another program has open for writing may be half written. The POSIX reader
+// refuses it with a reason a user understands, and the list stays as it was; the portable
+// reader cannot tell and reads it as it stands. Once the writer is gone, both load it.
+void ModelsTest::fileOpenForWriting_data() {
+    QTest::addColumn<FileReaderKind>("reader");
+    for (const FileReaderKind reader : fileReaders())
+        QTest::addRow("%s", readerName(reader)) << reader;
+}
+
+void ModelsTest::fileOpenForWriting() {
+    QFETCH(FileReaderKind, reader);
+    const QString path = dir_.filePath(u"being written.txt"_s);
+    QVERIFY(writeFile(path, "DFW\r\nSD\r\n"_ba));
+    const QStringList items{u"DFW"_s, u"SD"_s};
+    {
+        ItemList list(u"old\r\nrows\r\n");
+        list.setSelectedRow(1);
+        Writer writer(path);
+        QVERIFY(writer.holding());
+        const QString message = errorOf([&] { list.loadFromFile(path, reader); });
+        if (reader == FileReaderKind::Posix) {
+            QCOMPARE(
+                message,
+                u"Cannot open file \"%1\". Another program has the file open for writing"_s.arg(
+                    path));
+            QCOMPARE(list.items(), (QStringList{u"old"_s, u"rows"_s}));
+            QCOMPARE(list.selectedRow(), 1);
+        } else {
+            QCOMPARE(message, QString());
+            QCOMPARE(list.items(), items);
+        }
+    }
+    ItemList list(u"old\r\nrows\r\n");
+    QCOMPARE(errorOf([&] { list.loadFromFile(path, reader); }), QString());
+    QCOMPARE(list.items(), items);
+}
+
+// While the POSIX reader has a file open, another program cannot open it for writing; the
+// attempt does not end this program, which the kernel tells of it. When the reader is gone, the
+// other program can.
+void ModelsTest::writerWaitsForTheLoad() {
+    if (!fileReaders().contains(FileReaderKind::Posix))
+        QSKIP("This build has no POSIX reader");
+    const QString path = dir_.filePath(u"loading.txt"_s);
+    QVERIFY(writeFile(path, "DFW\r\nSD\r\n"_ba));
+    std::unique_ptr<FileReader> reader = FileReader::open(path, FileReaderKind::Posix);
+    QCOMPARE(openForWritingElsewhere(path), EWOULDBLOCK);
+    char piece[64];
+    QCOMPARE(reader->read(piece, sizeof piece), 9);
+    reader.reset();
+    QCOMPARE(openForWritingElsewhere(path), 0);
 }
 
 } // namespace quorvane

@@ -11,6 +11,11 @@ namespace {
 
 // The reasons are Qt's, which on Linux are the system's own words as the POSIX reader gives
 // them; elsewhere they are the wording of that system or of Qt.
+//
+// Qt has no way to keep other programs from writing a file while it is read, nor to learn
+// that one has it open for writing: where the POSIX reader refuses such a file, this one reads
+// it as it stands at that moment, half written if it is, and another program may write it
+// while it loads.
 class PortableFileReader final : public FileReader {
 public:
     explicit PortableFileReader(const QString& path) : path_(path), file_(path) {

@@ -42,10 +42,20 @@ public:
             raiseCannotOpen(path, systemReason(EISDIR));
         if (!S_ISREG(info.st_mode))
             raiseCannotOpen(path, QStringLiteral("Not a regular file"));
+        holdAgainstWriters(path);
         size_ = qint64(info.st_size);
     }
 
-    qint64 size() const override { return size_; }
+    ~PosixFileReader() override {
+#ifdef F_SETLEASE
+        if (leased_)
+            ::fcntl(file_.fd, F_SETLEASE, F_UNLCK);
+#endif
+    }
+
+    qint64 size() const override {
+        return size_;
+    }
 
     qsizetype read(char* piece, qsizetype capacity) override {
         for (;;) {
@@ -78,9 +88,34 @@ public:
     }
 
 private:
+    // Other programs may read the file while it loads but not write it. On Linux a read lease
+    // does both: it is refused while any process has the file open for writing (root's too),
+    // and while it is held, another program's open for writing waits until the reader ends,
+    // which is as soon as the load has read the file. Where no lease can be had for another
+    // reason (a file of another owner without the right to lease it, a file system without
+    // leases), the file loads as it is.
+    void holdAgainstWriters(const QString& path) {
+#ifdef F_SETLEASE
+        if (::fcntl(file_.fd, F_SETLEASE, F_RDLCK) == 0) {
+            leased_ = true;
+            // The kernel tells a lease's holder with SIGIO when someone wants to write, and
+            // SIGIO ends a program that does not handle it; with no owner it tells nobody,
+            // and the writer simply waits for the lease to go.
+            ::fcntl(file_.fd, F_SETOWN, 0);
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // The system's own words, "Resource temporarily unavailable", would tell a user
+            // nothing.
+            raiseCannotOpen(path, QStringLiteral("Another program has the file open for writing"));
+        }
+#else
+        Q_UNUSED(path);
+#endif
+    }
+
     QString path_;
     Descriptor file_;
     qint64 size_ = 0;
+    bool leased_ = false;
 };
 
 } // namespace
