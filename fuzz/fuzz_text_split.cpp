@@ -14,6 +14,7 @@
 #include "files/FileReader.h"
 
 #include <QByteArrayView>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -21,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -112,11 +114,18 @@ const std::array<char16_t, 256>& byteTable() {
 }
 
 // A file that lives in memory only, so that every run can load from a real file without
-// touching the disk or leaving anything behind.
+// touching the disk or leaving anything behind. It is kept open for reading only and written
+// through a descriptor of its own that is closed before the load: the POSIX reader refuses a
+// file that is open for writing, the writer's own process included.
 class MemoryFile {
 public:
     MemoryFile() : fd_(::memfd_create("quorvane-fuzz-spells", MFD_CLOEXEC)) {
         require(fd_ >= 0, "memfd_create failed");
+        path_ = QStringLiteral("/proc/self/fd/%1").arg(fd_);
+        const int reading = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_CLOEXEC);
+        require(reading >= 0, "opening the memory file for reading failed");
+        ::close(fd_);
+        fd_ = reading;
         path_ = QStringLiteral("/proc/self/fd/%1").arg(fd_);
     }
     ~MemoryFile() { ::close(fd_); }
@@ -124,13 +133,16 @@ public:
     MemoryFile& operator=(const MemoryFile&) = delete;
 
     const QString& write(const std::uint8_t* data, std::size_t size) {
-        require(::ftruncate(fd_, 0) == 0, "ftruncate failed");
+        const int writing =
+            ::open(QFile::encodeName(path_).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        require(writing >= 0, "opening the memory file for writing failed");
         std::size_t done = 0;
         while (done < size) {
-            const ssize_t n = ::pwrite(fd_, data + done, size - done, off_t(done));
+            const ssize_t n = ::pwrite(writing, data + done, size - done, off_t(done));
             require(n > 0, "pwrite failed");
             done += std::size_t(n);
         }
+        ::close(writing);
         return path_;
     }
 
