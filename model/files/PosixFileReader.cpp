@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -96,11 +97,14 @@ private:
     // leases), the file loads as it is.
     void holdAgainstWriters(const QString& path) {
 #ifdef F_SETLEASE
+        // The kernel tells a lease's holder with a signal when another program opens the file
+        // for writing, SIGIO unless told otherwise, and SIGIO ends a program that does not
+        // handle it. From the moment the lease exists the signal is SIGURG, which a program
+        // ignores unless it asks for it, and right after that nobody is told at all: the writer
+        // simply waits for the lease to go.
+        ::fcntl(file_.fd, F_SETSIG, SIGURG);
         if (::fcntl(file_.fd, F_SETLEASE, F_RDLCK) == 0) {
             leased_ = true;
-            // The kernel tells a lease's holder with SIGIO when someone wants to write, and
-            // SIGIO ends a program that does not handle it; with no owner it tells nobody,
-            // and the writer simply waits for the lease to go.
             ::fcntl(file_.fd, F_SETOWN, 0);
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // The system's own words, "Resource temporarily unavailable", would tell a user
