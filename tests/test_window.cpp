@@ -395,8 +395,7 @@ private Q_SLOTS:
     void choosingAVeryLongRow() {
         TForm1 form(u"Quorvane"_s);
         form.FormCreate();
-        const QString row =
-            u"D"_s + u"WFP"_s.repeated(80000) + u"SD"_s;
+        const QString row = u"D"_s + u"WFP"_s.repeated(80000) + u"SD"_s;
         form.ListBox1Items.setText(row + u"\r\nSD\r\n"_s);
         form.ListBox1->refresh();
         form.ListBox2Items.setText(u"Long Haul\r\nMagic Missile\r\n"_s);
