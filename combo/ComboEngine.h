@@ -70,7 +70,8 @@ public:
                 TextPane& pane);
 
 private:
-    const detail::SpellbookIndex& indexFor(const ItemList& gestures, const ItemList& names);
+    const detail::SpellbookIndex& indexFor(QStringView history, const ItemList& gestures,
+                                           const ItemList& names);
 
     struct Scratch;
     std::unique_ptr<detail::SpellbookIndex> index_;

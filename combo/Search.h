@@ -30,11 +30,17 @@ struct Listed {
     std::vector<SpellbookIndex::Shape> shapes;
 };
 
+// The lead bytes (ItemList::leadBytes) of the rows that can match the history: those whose
+// first gesture matches one of the moves a try compares with it. Every row that matches has
+// one of them; a row led by a character of code 255 or more is always let through.
+SpellbookIndex::Leads leadsLetThrough(QStringView history);
+
 // The search proper: rows in order, each listed at its largest matching progress unless its
 // key already occurs in the pane; raises the list error at a matching row without name, the
-// lines found before it staying. The names are read through the index, which covers the rows
-// that have one.
+// lines found before it staying. The index covers the rows that have a name and whose lead
+// byte the history lets through, and the rows are read from the lists it was built from.
 void searchInto(const SpellbookIndex& index, QStringView history, const ItemList& gestureList,
-                TextPane& pane, std::vector<unsigned char>& occurs, Listed* listed = nullptr);
+                const ItemList& nameList, TextPane& pane, std::vector<unsigned char>& occurs,
+                Listed* listed = nullptr);
 
 } // namespace quorvane::combo::detail

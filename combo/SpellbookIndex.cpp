@@ -39,19 +39,6 @@ bool sameText(QStringView a, QStringView b) {
             std::memcmp(a.data(), b.data(), std::size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
-SpellbookIndex::Shape shapeOf(QStringView name, QStringView gestures) {
-    const int following = int(std::min<qsizetype>(MaxProgress, gestures.size() + 1));
-    char16_t next[MaxProgress];
-    for (int i = 0; i < following; ++i)
-        next[i] = i < gestures.size() ? foldCase(gestures[i].unicode()) : u']';
-    const Packed head = pack(next, following);
-    // A line too long for these columns is left to the highlighting to read for itself.
-    const bool fits = name.size() + 4 <= std::numeric_limits<std::int32_t>::max();
-    return SpellbookIndex::Shape{head.low, head.high, fits ? std::int32_t(name.size() + 4) : 0,
-                                 std::int16_t(following),
-                                 fits && !name.contains(u'[') && !gestures.contains(u'[')};
-}
-
 } // namespace
 
 // Tells the rows' keys apart and finds the keys that each key's line contains. Its tables
@@ -239,57 +226,66 @@ private:
 
 namespace {
 
-// The first row of every run of consecutive rows with the same name and the same gestures.
+// The first row of every run of consecutive covered rows with the same name and the same
+// gestures. The rows between two covered rows are never tried, so they do not end a run.
 std::vector<qsizetype> runStarts(const ItemList& gestureList, const ItemList& nameList,
-                                 qsizetype rows) {
+                                 qsizetype rows, const SpellbookIndex::Leads& leads) {
     std::vector<qsizetype> starts;
+    if (leads.none())
+        return starts;
+    const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
     QStringView lastName, lastGestures;
+    bool any = false;
     for (qsizetype row = 0; row < rows; ++row) {
+        if (!leads[lead[row]])
+            continue;
         const QStringView name = nameList.at(row), gestures = gestureList.at(row);
-        if (row > 0 && sameText(name, lastName) && sameText(gestures, lastGestures))
+        if (any && sameText(name, lastName) && sameText(gestures, lastGestures))
             continue;
         starts.push_back(row);
         lastName = name;
         lastGestures = gestures;
+        any = true;
     }
     return starts;
 }
 
 } // namespace
 
-SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList)
-    : rows_(std::min(gestureList.count(), nameList.count())) {
-    const std::vector<qsizetype> starts = runStarts(gestureList, nameList, rows_);
-    std::size_t tailLength = 0;
-    for (qsizetype row : starts)
-        tailLength += std::size_t(nameList.at(row).size() + gestureList.at(row).size() + 5);
+SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gestures) {
+    const int following = int(std::min<qsizetype>(MaxProgress, gestures.size() + 1));
+    char16_t next[MaxProgress];
+    for (int i = 0; i < following; ++i)
+        next[i] = i < gestures.size() ? foldCase(gestures[i].unicode()) : u']';
+    const Packed head = pack(next, following);
+    // A line too long for these columns is left to the highlighting to read for itself.
+    const bool fits = name.size() + 4 <= std::numeric_limits<std::int32_t>::max();
+    return SpellbookIndex::Shape{head.low, head.high, fits ? std::int32_t(name.size() + 4) : 0,
+                                 std::int16_t(following),
+                                 fits && !name.contains(u'[') && !gestures.contains(u'[')};
+}
+
+
+SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
+                               const Leads& leads)
+    : rows_(std::min(gestureList.count(), nameList.count())), leads_(leads) {
+    const std::vector<qsizetype> starts = runStarts(gestureList, nameList, rows_, leads_);
+    const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
     runs_.reserve(starts.size());
-    tailFrom_.reserve(starts.size() + 1);
-    tails_.reserve(tailLength);
 
     Builder builder(*this);
     for (qsizetype row : starts) {
         const QStringView name = nameList.at(row), gestures = gestureList.at(row);
-        const int key = builder.keyOf(builder.groupOf(name), gestures);
-        Run run{key, std::int16_t(std::min(MaxProgress, gestures.size())), {}};
-        std::copy_n(gestures.utf16(), run.length, run.head);
-        runs_.push_back(run);
-        if (std::size_t(key) == shapes_.size())
-            shapes_.push_back(shapeOf(name, gestures));
-        tailFrom_.push_back(tails_.size());
-        for (QStringView piece :
-             {QStringView(u": "), name, QStringView(u" ["), gestures, QStringView(u"]")})
-            tails_.append(piece.utf16(), std::size_t(piece.size()));
+        runs_.push_back({row, builder.keyOf(builder.groupOf(name), gestures), lead[row]});
     }
-    tailFrom_.push_back(tails_.size());
     // Keys are numbered in the order of their first rows, and every key must be known before
     // any line is looked at; each key's folded line is then looked at once, at its first row.
     containedFrom_.reserve(std::size_t(keyCount_) + 1);
-    for (std::size_t r = 0; r < runs_.size(); ++r) {
-        if (std::size_t(runs_[r].key) < containedFrom_.size())
+    for (const Run& run : runs_) {
+        if (std::size_t(run.key) < containedFrom_.size())
             continue;
         containedFrom_.push_back(contained_.size());
-        builder.collectContained(runs_[r].key, nameList.at(starts[r]), gestureList.at(starts[r]));
+        builder.collectContained(run.key, nameList.at(run.row), gestureList.at(run.row));
     }
     containedFrom_.push_back(contained_.size());
 }
