@@ -115,9 +115,8 @@ struct Coverage {
 // through a fresh engine, through the three steps called one by one, then through `kept`, an engine
 // that lives across cases, for the case's history and for the history one move shorter, as after a
 // backspace, which reuses what the kept engine worked out for these lists.
-QString compareOnCase(const Case& c, combo::ComboEngine& kept, Coverage* coverage = nullptr) {
-    const ItemList gestures(joinItems(c.gestures));
-    const ItemList names(joinItems(c.names));
+QString compareOnCase(const Case& c, const ItemList& gestures, const ItemList& names,
+                      combo::ComboEngine& kept, Coverage* coverage = nullptr) {
     const auto oracleFor = [&](const QString& history) {
         return run([&](TextPane& p) { oracle::RecomputeCombos(history, gestures, names, p); });
     };
@@ -154,6 +153,11 @@ QString compareOnCase(const Case& c, combo::ComboEngine& kept, Coverage* coverag
     if (const QString d = differenceOf(shorterKept, shorterOracle); !d.isEmpty())
         return u"kept engine: "_s + report(d, c, shorter, shorterKept, shorterOracle);
     return {};
+}
+
+QString compareOnCase(const Case& c, combo::ComboEngine& kept, Coverage* coverage = nullptr) {
+    return compareOnCase(c, ItemList(joinItems(c.gestures)), ItemList(joinItems(c.names)), kept,
+                         coverage);
 }
 
 // Generation of cases.
@@ -376,6 +380,46 @@ Case withRepeatedRows(const Case& c, quint32 seed) {
     return out;
 }
 
+// How the names of a spellbook of many different rows are made.
+enum class Names {
+    SameAsGestures,  // one file loaded as both lists
+    FromPool,        // names that repeat, end one another and hold brackets and keys
+    SwappedCase,     // the gestures with their letter case swapped
+    ShortList,       // the gestures, but the list ends before the last rows
+};
+
+// Thousands of random rows of one to eight characters of `letters`, most unlike the row
+// before, as in a big file of gesture lines.
+Case differentRowsCase(int rows, const QString& letters, Names names, quint32 seed) {
+    QRandomGenerator rng(seed);
+    const auto below = [&](int n) { return int(rng.bounded(n)); };
+    Case c;
+    for (int i = 0; i < rows; ++i) {
+        QString g;
+        for (int n = 1 + below(8); n > 0; --n)
+            g += letters[below(int(letters.size()))];
+        c.gestures << g;
+        switch (names) {
+        case Names::SameAsGestures:
+        case Names::ShortList:
+            c.names << g;
+            break;
+        case Names::FromPool:
+            c.names << kNamePool[std::size_t(below(int(kNamePool.size())))] +
+                           (below(3) == 0 ? QString() : u" ["_s + g.left(below(int(g.size()) + 1)));
+            break;
+        case Names::SwappedCase:
+            for (QChar& ch : g)
+                ch = ch.isUpper() ? ch.toLower() : ch.toUpper();
+            c.names << g;
+            break;
+        }
+    }
+    if (names == Names::ShortList)
+        c.names = c.names.mid(0, rows - rows / 8);
+    return c;
+}
+
 } // namespace
 
 class ComboDifferentialTest : public QObject {
@@ -386,6 +430,8 @@ private Q_SLOTS:
     void handmade();
     void generated();
     void generatedWithRepeatedRows();
+    void manyDifferentRows_data();
+    void manyDifferentRows();
 };
 
 void ComboDifferentialTest::handmade_data() {
@@ -517,6 +563,42 @@ void ComboDifferentialTest::generated() {
 void ComboDifferentialTest::generatedWithRepeatedRows() {
     compareOnGeneratedCases(
         kCases / 4, [](quint32 seed) { return withRepeatedRows(Generator(seed).next(), ~seed); });
+}
+
+// Spellbooks of thousands of different rows, each typed into one engine history after
+// history, as in the window: the engine works out what it needs of the lists as the
+// histories let more first gestures through, and must give every pane as a fresh one would.
+void ComboDifferentialTest::manyDifferentRows_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<int>("names");
+
+    QTest::newRow("one file as both lists") << 3000 << kGestureLetters << int(Names::SameAsGestures);
+    QTest::newRow("few letters: keys inside other lines")
+        << 2000 << u"DSd"_s << int(Names::SameAsGestures);
+    QTest::newRow("names that repeat and hold keys") << 2000 << kGestureLetters << int(Names::FromPool);
+    QTest::newRow("names in the other letter case") << 2000 << u"DFSdfs"_s << int(Names::SwappedCase);
+    QTest::newRow("brackets, blanks and accents among the gestures")
+        << 2000 << u"DSdW [é]É?"_s << int(Names::SameAsGestures);
+    QTest::newRow("name list ending early") << 2000 << kGestureLetters << int(Names::ShortList);
+}
+
+void ComboDifferentialTest::manyDifferentRows() {
+    QFETCH(int, rows);
+    QFETCH(QString, letters);
+    QFETCH(int, names);
+    Case c = differentRowsCase(rows, letters, Names(names), kSeed + quint32(rows));
+    const ItemList gestures(joinItems(c.gestures));
+    const ItemList nameList(joinItems(c.names));
+    combo::ComboEngine kept;
+    // First moves that match nothing, then one first gesture at a time, then wildcards that
+    // let most rows through, then narrow histories again.
+    for (const QString& history : {u"Q"_s, u"SD"_s, u"X"_s, u"D"_s, u"WFPSFW"_s, u"C"_s, u"?"_s,
+                                   u"SX"_s, u"??????"_s, u"*D"_s, u"DS[D"_s, u"É?"_s, u"DDS"_s}) {
+        c.history = history;
+        const QString difference = compareOnCase(c, gestures, nameList, kept);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
+    }
 }
 
 } // namespace quorvane

@@ -1,5 +1,7 @@
 // combo-trace: prints what the combos pane holds for each move history read from standard
-// input, one history a line, as the window would show it after typing that history.
+// input, one history a line, as the window would show it after typing that history. One
+// engine answers all the histories of a run, as the window's does all its keystrokes, so
+// what it works out of the lists is kept from one history to the next.
 
 #include "ComboEngine.h"
 #include "DefaultSpellbook.h"
@@ -20,7 +22,11 @@ using namespace quorvane;
 namespace {
 
 [[noreturn]] void usage() {
-    std::cerr << "usage: combo-trace [--gestures FILE] [--names FILE] [--lang en|it|es]\n";
+    std::cerr << "usage: combo-trace [--gestures FILE] [--names FILE] [--lang en|it|es]\n"
+                 "Reads move histories from standard input, one a line, and prints what the\n"
+                 "combos pane holds after each. One engine answers all the histories of a run,\n"
+                 "as the window's answers all its keystrokes: what it works out of the lists\n"
+                 "for one history is kept for the next.\n";
     std::exit(2);
 }
 
@@ -87,12 +93,12 @@ Options parseOptions(int argc, char* argv[]) {
 }
 
 // One history's record: its lines with their colour and bold masks, the selection, the error.
-void trace(std::string& out, const QString& history, const ItemList& gestures,
-           const ItemList& names) {
+void trace(std::string& out, combo::ComboEngine& engine, const QString& history,
+           const ItemList& gestures, const ItemList& names) {
     TextPane pane;
     QString error;
     try {
-        combo::RecomputeCombos(history, gestures, names, pane);
+        engine.recompute(history, gestures, names, pane);
     } catch (const Error& e) {
         error = e.message();
     }
@@ -149,8 +155,9 @@ int main(int argc, char* argv[]) {
         inputs.removeLast(); // the break after the last history ends it, it starts none
 
     std::string out;
+    combo::ComboEngine engine;
     for (const QByteArray& input : inputs) {
-        trace(out, fieldUpperCase(QString::fromUtf8(input)), gestures, names);
+        trace(out, engine, fieldUpperCase(QString::fromUtf8(input)), gestures, names);
         if (out.size() > (1 << 20)) {
             std::fwrite(out.data(), 1, out.size(), stdout);
             out.clear();
