@@ -1,6 +1,7 @@
 #include "ShortLinesFile.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -8,10 +9,44 @@
 
 namespace quorvane::bench {
 
-const QString& shortLinesFile() {
+namespace {
+
+QTemporaryDir& folder() {
     static const std::unique_ptr<QTemporaryDir> dir = std::make_unique<QTemporaryDir>();
+    return *dir;
+}
+
+} // namespace
+
+const QString& distinctLinesFile() {
     static const QString path = [] {
-        QString p = dir->filePath(QStringLiteral("short-lines.txt"));
+        QString p = folder().filePath(QStringLiteral("distinct-lines.txt"));
+        QFile file(p);
+        if (!file.open(QIODevice::WriteOnly))
+            std::abort();
+        static constexpr char Gestures[] = "DFPSWcdpsw";
+        QRandomGenerator rng(20);
+        QByteArray piece;
+        for (qint64 left = ShortLinesFileSize; left > 0;) {
+            piece.clear();
+            while (piece.size() < (1 << 20)) {
+                for (int n = 1 + int(rng.bounded(8)); n > 0; --n)
+                    piece += Gestures[rng.bounded(10)];
+                piece += "\r\n";
+            }
+            const qint64 n = std::min<qint64>(left, piece.size());
+            if (file.write(piece.constData(), n) != n)
+                std::abort();
+            left -= n;
+        }
+        return p;
+    }();
+    return path;
+}
+
+const QString& shortLinesFile() {
+    static const QString path = [] {
+        QString p = folder().filePath(QStringLiteral("short-lines.txt"));
         QFile file(p);
         if (!file.open(QIODevice::WriteOnly))
             std::abort();

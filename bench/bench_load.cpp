@@ -1,6 +1,8 @@
 // Loading a 100 MiB spellbook list of short lines from a file, and the first keystroke after
 // it: the time of the load, its peak memory against the file's size, and the time of the
-// keystroke's recompute with the loaded gestures and the default names.
+// keystroke's recompute with the loaded gestures and the default names. Then a file of the
+// same size whose rows mostly differ, loaded as both lists: the first keystroke, the later
+// ones with the engine kept, and the peak memory against the two files.
 
 #include "ComboEngine.h"
 #include "DefaultSpellbook.h"
@@ -27,6 +29,7 @@ using namespace quorvane;
 
 namespace {
 
+using bench::distinctLinesFile;
 using bench::shortLinesFile;
 constexpr qint64 FileSize = bench::ShortLinesFileSize;
 
@@ -216,6 +219,98 @@ void BM_FirstKeystrokeOneLongLine(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FirstKeystrokeOneLongLine)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The file of different rows as both lists.
+
+struct BothLists {
+    ItemList gestures, names;
+    BothLists() {
+        gestures.loadFromFile(distinctLinesFile());
+        names.loadFromFile(distinctLinesFile());
+    }
+};
+
+// One pair for the keystroke benchmarks, loaded when the first of them runs.
+const BothLists& distinctLists() {
+    static const BothLists lists;
+    return lists;
+}
+
+qsizetype recompute(combo::ComboEngine& engine, const BothLists& lists, const QString& history,
+                    TextPane& pane) {
+    engine.recompute(history, lists.gestures, lists.names, pane);
+    return pane.lineCount();
+}
+
+// "Q" matches no row; "SD" lets the rows led by D, d, S and s through (two in five), "?"
+// every row led by a capital (one in two).
+const char* const DistinctHistories[] = {"Q", "SD", "WFPSFW", "?", "??????"};
+
+// The peak of the two loads and the keystrokes together over the two files' size: after the
+// loads and the first keystroke "Q", and after every history above typed in turn.
+void BM_DistinctBothListsPeakMemory(benchmark::State& state) {
+    const bool all = state.range(0) != 0;
+    ChildPeak peak;
+    for (auto _ : state) {
+        peak = peakInChild([&] {
+            BothLists lists;
+            combo::ComboEngine engine;
+            TextPane pane;
+            for (const char* history : DistinctHistories) {
+                recompute(engine, lists, QString::fromLatin1(history), pane);
+                if (!all)
+                    break;
+            }
+            return long(pane.lineCount());
+        });
+    }
+    state.counters["peak MiB"] = double(peak.grownKiB) / 1024;
+    state.counters["x files' size"] = double(peak.grownKiB) * 1024 / double(2 * FileSize);
+    state.SetLabel(all ? "after every history" : "after the first keystroke, Q");
+}
+BENCHMARK(BM_DistinctBothListsPeakMemory)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The first keystroke after the two loads, with a fresh engine as after a load.
+void BM_DistinctFirstKeystroke(benchmark::State& state) {
+    const QString history = QString::fromLatin1(DistinctHistories[state.range(0)]);
+    const BothLists& lists = distinctLists();
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        combo::ComboEngine engine;
+        TextPane pane;
+        lines = recompute(engine, lists, history, pane);
+    }
+    state.counters["pane lines"] = double(lines);
+    state.SetLabel(history.toStdString());
+}
+BENCHMARK(BM_DistinctFirstKeystroke)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// A later keystroke: the engine has answered every history above once, as when they were
+// typed before, and answers this one again.
+void BM_DistinctLaterKeystroke(benchmark::State& state) {
+    const QString history = QString::fromLatin1(DistinctHistories[state.range(0)]);
+    const BothLists& lists = distinctLists();
+    static combo::ComboEngine engine;
+    TextPane pane;
+    for (const char* h : DistinctHistories)
+        recompute(engine, lists, QString::fromLatin1(h), pane);
+    qsizetype lines = 0;
+    for (auto _ : state)
+        lines = recompute(engine, lists, history, pane);
+    state.counters["pane lines"] = double(lines);
+    state.SetLabel(history.toStdString());
+}
+BENCHMARK(BM_DistinctLaterKeystroke)
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

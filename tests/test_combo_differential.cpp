@@ -432,6 +432,7 @@ private Q_SLOTS:
     void generatedWithRepeatedRows();
     void manyDifferentRows_data();
     void manyDifferentRows();
+    void everyFirstCharacter();
 };
 
 void ComboDifferentialTest::handmade_data() {
@@ -599,6 +600,31 @@ void ComboDifferentialTest::manyDifferentRows() {
         const QString difference = compareOnCase(c, gestures, nameList, kept);
         QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
     }
+}
+
+// The engine tries only the rows whose first character a move could match: one row led by
+// each character of the first code page and of a few beyond it, each single move among the
+// same characters, and each again before an "X", all typed into one engine.
+void ComboDifferentialTest::everyFirstCharacter() {
+    QList<char16_t> characters;
+    for (char16_t c = 1; c < 0x180; ++c)
+        if (c != u'\r' && c != u'\n')
+            characters << c;
+    characters << u'\u212A' << u'\u017F' << u'\uFFFD';
+    Case c;
+    for (char16_t first : characters) {
+        c.gestures << QString(QChar(first)) + u"Dd"_s;
+        c.names << u"Row"_s + QString::number(c.names.size());
+    }
+    const ItemList gestures(joinItems(c.gestures));
+    const ItemList names(joinItems(c.names));
+    combo::ComboEngine kept;
+    for (char16_t move : characters)
+        for (const QString& after : {QString(), u"X"_s}) {
+            c.history = QString(QChar(move)) + after;
+            const QString difference = compareOnCase(c, gestures, names, kept);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
+        }
 }
 
 } // namespace quorvane
