@@ -47,42 +47,23 @@ class SpellbookIndex::Builder {
 public:
     explicit Builder(SpellbookIndex& index) : index_(index) {}
 
-    int groupOf(QStringView name) {
-        const std::uint64_t h = mix(hashFolded(name), std::uint64_t(name.size()));
-        int found = -1;
-        groupByName_.forEach(h, [&](int g) {
-            if (equalFolded(groups_[std::size_t(g)].name, name))
-                found = g;
-            return found >= 0;
-        });
-        if (found >= 0)
-            return found;
-        found = int(groups_.size());
-        groups_.push_back({name, {}});
-        groupByName_.insert(h, found);
-        auto at = std::lower_bound(lengths_.begin(), lengths_.end(), name.size(),
-                                   [](const NameLength& l, qsizetype n) { return l.length < n; });
-        if (at == lengths_.end() || at->length != name.size())
-            at = lengths_.insert(at, NameLength{name.size()});
-        if (!name.isEmpty()) {
-            const char16_t first = foldCase(name.front().unicode());
-            const char16_t last = foldCase(name.back().unicode());
-            at->edges[first & 63] |= std::uint64_t(1) << (last & 63);
-        }
-        return found;
-    }
-
-    int keyOf(int group, QStringView gestures) {
+    // The row's key, found or numbered anew. A key that came before is found by one lookup
+    // of its name and gestures together, most rows of a big list repeating an earlier key.
+    int keyOf(QStringView name, QStringView gestures) {
+        const std::uint64_t nameHash = mix(hashFolded(name), std::uint64_t(name.size()));
         const std::uint64_t h =
-            mix(hashFolded(gestures), std::uint64_t(gestures.size()), std::uint64_t(group));
+            mix(hashFolded(gestures), std::uint64_t(gestures.size()), nameHash);
         int found = -1;
         keyByParts_.forEach(h, [&](int k) {
             const Key& key = keys_[std::size_t(k)];
-            if (key.group == group && equalFolded(key.gestures, gestures))
+            const QStringView keyName = groups_[std::size_t(key.group)].name;
+            if (key.gestures.size() == gestures.size() && keyName.size() == name.size() &&
+                equalFolded(key.gestures, gestures) && equalFolded(keyName, name))
                 found = k;
             return found >= 0;
         });
         if (found < 0) {
+            const int group = groupOf(name, nameHash);
             found = index_.keyCount_++;
             keys_.push_back({group, gestures});
             keyByParts_.insert(h, found);
@@ -127,6 +108,30 @@ public:
     }
 
 private:
+    int groupOf(QStringView name, std::uint64_t h) {
+        int found = -1;
+        groupByName_.forEach(h, [&](int g) {
+            if (equalFolded(groups_[std::size_t(g)].name, name))
+                found = g;
+            return found >= 0;
+        });
+        if (found >= 0)
+            return found;
+        found = int(groups_.size());
+        groups_.push_back({name, {}});
+        groupByName_.insert(h, found);
+        auto at = std::lower_bound(lengths_.begin(), lengths_.end(), name.size(),
+                                   [](const NameLength& l, qsizetype n) { return l.length < n; });
+        if (at == lengths_.end() || at->length != name.size())
+            at = lengths_.insert(at, NameLength{name.size()});
+        if (!name.isEmpty()) {
+            const char16_t first = foldCase(name.front().unicode());
+            const char16_t last = foldCase(name.back().unicode());
+            at->edges[first & 63] |= std::uint64_t(1) << (last & 63);
+        }
+        return found;
+    }
+
     // The distinct lengths of a name's gesture strings.
     struct LengthSet {
         std::uint64_t small = 0; // lengths 0 to 63
@@ -176,7 +181,8 @@ private:
     void noteNameAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
                     int own, const OwnPlace& ownPlace) {
         const std::size_t a = b - from;
-        groupByName_.forEach(mix(nameHash, a), [&](int g) {
+        const std::uint64_t groupHash = mix(nameHash, a);
+        groupByName_.forEach(groupHash, [&](int g) {
             const NameGroup& group = groups_[std::size_t(g)];
             if (group.name.size() != qsizetype(a) ||
                 !equalFolded(line_.folded().data() + from, group.name))
@@ -189,7 +195,7 @@ private:
                     return; // the row's own gestures: its own key
                 line_.reach(end);
                 const char16_t* const folded = line_.folded().data();
-                keyByParts_.forEach(mix(hashOf(start, end), std::size_t(glen), std::uint64_t(g)),
+                keyByParts_.forEach(mix(hashOf(start, end), std::size_t(glen), groupHash),
                                     [&](int k) {
                                         const Key& key = keys_[std::size_t(k)];
                                         if (key.group != g || key.gestures.size() != glen ||
@@ -219,7 +225,7 @@ private:
     std::vector<Key> keys_;
     std::vector<NameLength> lengths_; // ascending
     FlatMultiMap groupByName_;        // mix(name hash, length) -> group
-    FlatMultiMap keyByParts_;         // mix(gestures hash, length, group) -> key
+    FlatMultiMap keyByParts_;         // mix(gestures hash, length, group's hash) -> key
     FoldedLine line_;
     Powers pow_;
 };
@@ -276,7 +282,7 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
     Builder builder(*this);
     for (qsizetype row : starts) {
         const QStringView name = nameList.at(row), gestures = gestureList.at(row);
-        runs_.push_back({row, builder.keyOf(builder.groupOf(name), gestures), lead[row]});
+        runs_.push_back({row, builder.keyOf(name, gestures), lead[row]});
     }
     // Keys are numbered in the order of their first rows, and every key must be known before
     // any line is looked at; each key's folded line is then looked at once, at its first row.
