@@ -24,6 +24,16 @@ public:
                 return;
     }
 
+    // The first value held for the key, or -1.
+    int first(std::uint64_t key) const {
+        for (std::size_t i = home(key); slots_[i].value >= 0; i = (i + 1) & mask_)
+            if (slots_[i].key == key)
+                return slots_[i].value;
+        return -1;
+    }
+    // Asks for the key's first slot to be brought into the cache; changes nothing.
+    void prefetch(std::uint64_t key) const { __builtin_prefetch(&slots_[home(key)]); }
+
 private:
     struct Slot {
         std::uint64_t key = 0;

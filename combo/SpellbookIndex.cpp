@@ -47,12 +47,38 @@ class SpellbookIndex::Builder {
 public:
     explicit Builder(SpellbookIndex& index) : index_(index) {}
 
+    // A row's parts and the hashes its key is looked up by.
+    struct Row {
+        QStringView name, gestures;
+        std::uint64_t nameHash = 0, keyHash = 0;
+    };
+    static Row hashed(QStringView name, QStringView gestures) {
+        const std::uint64_t nameHash = mix(hashFolded(name), std::uint64_t(name.size()));
+        return {name, gestures, nameHash,
+                mix(hashFolded(gestures), std::uint64_t(gestures.size()), nameHash)};
+    }
+
+    // What looking up a row's key will read, asked of the memory ahead of the lookup: the
+    // tables are far bigger than the caches, and a lookup that waits for one place after
+    // another spends most of its time waiting. Each step reads what the step before brought.
+    void prepareSlot(const Row& row) const { keyByParts_.prefetch(row.keyHash); }
+    void prepareKey(const Row& row) const {
+        if (const int k = keyByParts_.first(row.keyHash); k >= 0)
+            __builtin_prefetch(&keys_[std::size_t(k)]);
+    }
+    void prepareText(const Row& row) const {
+        if (const int k = keyByParts_.first(row.keyHash); k >= 0) {
+            const Key& key = keys_[std::size_t(k)];
+            __builtin_prefetch(key.gestures.data());
+            __builtin_prefetch(&groups_[std::size_t(key.group)]);
+        }
+    }
+
     // The row's key, found or numbered anew. A key that came before is found by one lookup
     // of its name and gestures together, most rows of a big list repeating an earlier key.
-    int keyOf(QStringView name, QStringView gestures) {
-        const std::uint64_t nameHash = mix(hashFolded(name), std::uint64_t(name.size()));
-        const std::uint64_t h =
-            mix(hashFolded(gestures), std::uint64_t(gestures.size()), nameHash);
+    int keyOf(const Row& row) {
+        const QStringView name = row.name, gestures = row.gestures;
+        const std::uint64_t nameHash = row.nameHash, h = row.keyHash;
         int found = -1;
         keyByParts_.forEach(h, [&](int k) {
             const Key& key = keys_[std::size_t(k)];
@@ -280,9 +306,27 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
     runs_.reserve(starts.size());
 
     Builder builder(*this);
-    for (qsizetype row : starts) {
-        const QStringView name = nameList.at(row), gestures = gestureList.at(row);
-        runs_.push_back({row, builder.keyOf(name, gestures), lead[row]});
+    // The rows are hashed some way ahead of their lookups, and what each lookup will read is
+    // asked for in steps as it comes nearer.
+    constexpr std::size_t Ahead = 16, Ring = 32;
+    std::array<Builder::Row, Ring> ahead;
+    const auto hashedRow = [&](std::size_t i) {
+        return Builder::hashed(nameList.at(starts[i]), gestureList.at(starts[i]));
+    };
+    for (std::size_t i = 0; i < std::min(Ahead, starts.size()); ++i) {
+        ahead[i % Ring] = hashedRow(i);
+        builder.prepareSlot(ahead[i % Ring]);
+    }
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        if (const std::size_t j = i + Ahead; j < starts.size()) {
+            ahead[j % Ring] = hashedRow(j);
+            builder.prepareSlot(ahead[j % Ring]);
+        }
+        if (const std::size_t j = i + Ahead / 2; j < starts.size())
+            builder.prepareKey(ahead[j % Ring]);
+        if (const std::size_t j = i + Ahead / 4; j < starts.size())
+            builder.prepareText(ahead[j % Ring]);
+        runs_.push_back({starts[i], builder.keyOf(ahead[i % Ring]), lead[starts[i]]});
     }
     // Keys are numbered in the order of their first rows, and every key must be known before
     // any line is looked at; each key's folded line is then looked at once, at its first row.
