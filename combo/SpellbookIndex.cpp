@@ -292,9 +292,14 @@ SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gest
     const Packed head = pack(next, following);
     // A line too long for these columns is left to the highlighting to read for itself.
     const bool fits = name.size() + 4 <= std::numeric_limits<std::int32_t>::max();
+    // The line's texts are mostly a few characters: a plain loop looks through them faster
+    // than a call to a general search.
+    const auto holdsBracket = [](QStringView text) {
+        return std::find(text.utf16(), text.utf16() + text.size(), u'[') != text.utf16() + text.size();
+    };
     return SpellbookIndex::Shape{head.low, head.high, fits ? std::int32_t(name.size() + 4) : 0,
                                  std::int16_t(following),
-                                 fits && !name.contains(u'[') && !gestures.contains(u'[')};
+                                 fits && !holdsBracket(name) && !holdsBracket(gestures)};
 }
 
 
