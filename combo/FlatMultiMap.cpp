@@ -16,7 +16,7 @@ void FlatMultiMap::grow() {
     resize(old.size() * 2);
     for (const Slot& slot : old)
         if (slot.value >= 0)
-            place(slot.key, slot.value);
+            place(slot.tag, slot.value);
 }
 
 } // namespace quorvane::combo::detail

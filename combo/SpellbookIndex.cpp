@@ -258,28 +258,32 @@ private:
 
 namespace {
 
-// The first row of every run of consecutive covered rows with the same name and the same
-// gestures. The rows between two covered rows are never tried, so they do not end a run.
-std::vector<qsizetype> runStarts(const ItemList& gestureList, const ItemList& nameList,
-                                 qsizetype rows, const SpellbookIndex::Leads& leads) {
-    std::vector<qsizetype> starts;
+// Every run of consecutive covered rows with the same name and the same gestures, by its
+// first row, its key left for later. The rows between two covered rows are never tried, so
+// they do not end a run. Room is made at once for every covered row being a run of its own:
+// memory that is never written takes none, and the runs do not grow step by step.
+void findRuns(const ItemList& gestureList, const ItemList& nameList, qsizetype rows,
+              const SpellbookIndex::Leads& leads, std::vector<SpellbookIndex::Run>& runs) {
     if (leads.none())
-        return starts;
+        return;
     const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
+    std::size_t covered = 0;
+    for (qsizetype row = 0; row < rows; ++row)
+        covered += leads[lead[row]] ? 1 : 0;
+    runs.reserve(covered);
     QStringView lastName, lastGestures;
-    bool any = false;
     for (qsizetype row = 0; row < rows; ++row) {
         if (!leads[lead[row]])
             continue;
         const QStringView name = nameList.at(row), gestures = gestureList.at(row);
-        if (any && sameText(name, lastName) && sameText(gestures, lastGestures))
+        if (!runs.empty() && sameText(name, lastName) && sameText(gestures, lastGestures))
             continue;
-        starts.push_back(row);
+        runs.push_back({row, -1, lead[row]});
         lastName = name;
         lastGestures = gestures;
-        any = true;
     }
-    return starts;
+    if (runs.capacity() > 2 * runs.size() + 4096)
+        runs.shrink_to_fit(); // a list of many alike rows: its few runs need little room
 }
 
 } // namespace
@@ -306,32 +310,31 @@ SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gest
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
                                const Leads& leads)
     : rows_(std::min(gestureList.count(), nameList.count())), leads_(leads) {
-    const std::vector<qsizetype> starts = runStarts(gestureList, nameList, rows_, leads_);
-    const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
-    runs_.reserve(starts.size());
+    findRuns(gestureList, nameList, rows_, leads_, runs_);
 
     Builder builder(*this);
     // The rows are hashed some way ahead of their lookups, and what each lookup will read is
     // asked for in steps as it comes nearer.
     constexpr std::size_t Ahead = 16, Ring = 32;
     std::array<Builder::Row, Ring> ahead;
+    const std::size_t count = runs_.size();
     const auto hashedRow = [&](std::size_t i) {
-        return Builder::hashed(nameList.at(starts[i]), gestureList.at(starts[i]));
+        return Builder::hashed(nameList.at(runs_[i].row()), gestureList.at(runs_[i].row()));
     };
-    for (std::size_t i = 0; i < std::min(Ahead, starts.size()); ++i) {
+    for (std::size_t i = 0; i < std::min(Ahead, count); ++i) {
         ahead[i % Ring] = hashedRow(i);
         builder.prepareSlot(ahead[i % Ring]);
     }
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        if (const std::size_t j = i + Ahead; j < starts.size()) {
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const std::size_t j = i + Ahead; j < count) {
             ahead[j % Ring] = hashedRow(j);
             builder.prepareSlot(ahead[j % Ring]);
         }
-        if (const std::size_t j = i + Ahead / 2; j < starts.size())
+        if (const std::size_t j = i + Ahead / 2; j < count)
             builder.prepareKey(ahead[j % Ring]);
-        if (const std::size_t j = i + Ahead / 4; j < starts.size())
+        if (const std::size_t j = i + Ahead / 4; j < count)
             builder.prepareText(ahead[j % Ring]);
-        runs_.push_back({starts[i], builder.keyOf(ahead[i % Ring]), lead[starts[i]]});
+        runs_[i].key = builder.keyOf(ahead[i % Ring]);
     }
     // Keys are numbered in the order of their first rows, and every key must be known before
     // any line is looked at; each key's folded line is then looked at once, at its first row.
@@ -340,7 +343,7 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
         if (std::size_t(run.key) < containedFrom_.size())
             continue;
         containedFrom_.push_back(contained_.size());
-        builder.collectContained(run.key, nameList.at(run.row), gestureList.at(run.row));
+        builder.collectContained(run.key, nameList.at(run.row()), gestureList.at(run.row()));
     }
     containedFrom_.push_back(contained_.size());
 }
