@@ -278,7 +278,9 @@ void findRuns(const ItemList& gestureList, const ItemList& nameList, qsizetype r
         const QStringView name = nameList.at(row), gestures = gestureList.at(row);
         if (!runs.empty() && sameText(name, lastName) && sameText(gestures, lastGestures))
             continue;
-        runs.push_back({row, -1, lead[row]});
+        const char16_t second = gestures.size() < 2 ? u'\0' : gestures[1].unicode();
+        runs.push_back({row, -1, lead[row],
+                        static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead))});
         lastName = name;
         lastGestures = gestures;
     }
