@@ -341,11 +341,17 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
     // Keys are numbered in the order of their first rows, and every key must be known before
     // any line is looked at; each key's folded line is then looked at once, at its first row.
     containedFrom_.reserve(std::size_t(keyCount_) + 1);
+    constexpr int KeptShapes = 1 << 20;
+    if (keyCount_ <= KeptShapes)
+        shapes_.reserve(std::size_t(keyCount_));
     for (const Run& run : runs_) {
         if (std::size_t(run.key) < containedFrom_.size())
             continue;
         containedFrom_.push_back(contained_.size());
-        builder.collectContained(run.key, nameList.at(run.row()), gestureList.at(run.row()));
+        const QStringView name = nameList.at(run.row()), gestures = gestureList.at(run.row());
+        builder.collectContained(run.key, name, gestures);
+        if (keyCount_ <= KeptShapes)
+            shapes_.push_back(shapeOf(name, gestures));
     }
     containedFrom_.push_back(contained_.size());
 }
