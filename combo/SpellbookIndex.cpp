@@ -341,7 +341,7 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
     // Keys are numbered in the order of their first rows, and every key must be known before
     // any line is looked at; each key's folded line is then looked at once, at its first row.
     containedFrom_.reserve(std::size_t(keyCount_) + 1);
-    constexpr int KeptShapes = 1 << 20;
+    constexpr int KeptShapes = 1 << 18;
     if (keyCount_ <= KeptShapes)
         shapes_.reserve(std::size_t(keyCount_));
     for (const Run& run : runs_) {
