@@ -6,8 +6,9 @@
 // the pane that the classic line-by-line procedures give (exchange sort, a whole-text Find per
 // match, selection-driven colouring) at a cost close to linear in the pane's size. Besides the
 // pane, the engine keeps only an index of the two lists (SpellbookIndex), built again when a
-// list is written. A file per step: Search, Ordering, Highlighting; FoldedLine, Hashing,
-// Packing and FlatMultiMap hold the folded, hashed and packed text they share.
+// list is written or a history lets through rows that it does not cover yet. A file per step:
+// Search, Ordering, Highlighting; FoldedLine, Hashing, Packing and FlatMultiMap hold the folded,
+// hashed and packed text they share.
 
 #include "ItemList.h"
 #include "TextPane.h"
@@ -56,7 +57,8 @@ class SpellbookIndex;
 
 // The same steps with the spellbook's index kept between keystrokes: which rows share a key
 // and which keys each row's line contains depend on the lists only, so they are worked out
-// again only after a list has been written.
+// again only after a list has been written, or for more rows when a history lets through a
+// first gesture that no history before it did.
 class ComboEngine {
 public:
     ComboEngine();

@@ -279,8 +279,9 @@ void findRuns(const ItemList& gestureList, const ItemList& nameList, qsizetype r
         if (!runs.empty() && sameText(name, lastName) && sameText(gestures, lastGestures))
             continue;
         const char16_t second = gestures.size() < 2 ? u'\0' : gestures[1].unicode();
-        runs.push_back({row, -1, lead[row],
-                        static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead))});
+        runs.push_back(
+            {row, -1, lead[row],
+             static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead))});
         lastName = name;
         lastGestures = gestures;
     }
@@ -301,13 +302,13 @@ SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gest
     // The line's texts are mostly a few characters: a plain loop looks through them faster
     // than a call to a general search.
     const auto holdsBracket = [](QStringView text) {
-        return std::find(text.utf16(), text.utf16() + text.size(), u'[') != text.utf16() + text.size();
+        return std::find(text.utf16(), text.utf16() + text.size(), u'[') !=
+               text.utf16() + text.size();
     };
     return SpellbookIndex::Shape{head.low, head.high, fits ? std::int32_t(name.size() + 4) : 0,
                                  std::int16_t(following),
                                  fits && !holdsBracket(name) && !holdsBracket(gestures)};
 }
-
 
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
                                const Leads& leads)

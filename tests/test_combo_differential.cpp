@@ -382,10 +382,10 @@ Case withRepeatedRows(const Case& c, quint32 seed) {
 
 // How the names of a spellbook of many different rows are made.
 enum class Names {
-    SameAsGestures,  // one file loaded as both lists
-    FromPool,        // names that repeat, end one another and hold brackets and keys
-    SwappedCase,     // the gestures with their letter case swapped
-    ShortList,       // the gestures, but the list ends before the last rows
+    SameAsGestures, // one file loaded as both lists
+    FromPool,       // names that repeat, end one another and hold brackets and keys
+    SwappedCase,    // the gestures with their letter case swapped
+    ShortList,      // the gestures, but the list ends before the last rows
 };
 
 // Thousands of random rows of one to eight characters of `letters`, most unlike the row
@@ -574,11 +574,14 @@ void ComboDifferentialTest::manyDifferentRows_data() {
     QTest::addColumn<QString>("letters");
     QTest::addColumn<int>("names");
 
-    QTest::newRow("one file as both lists") << 3000 << kGestureLetters << int(Names::SameAsGestures);
+    QTest::newRow("one file as both lists")
+        << 3000 << kGestureLetters << int(Names::SameAsGestures);
     QTest::newRow("few letters: keys inside other lines")
         << 2000 << u"DSd"_s << int(Names::SameAsGestures);
-    QTest::newRow("names that repeat and hold keys") << 2000 << kGestureLetters << int(Names::FromPool);
-    QTest::newRow("names in the other letter case") << 2000 << u"DFSdfs"_s << int(Names::SwappedCase);
+    QTest::newRow("names that repeat and hold keys")
+        << 2000 << kGestureLetters << int(Names::FromPool);
+    QTest::newRow("names in the other letter case")
+        << 2000 << u"DFSdfs"_s << int(Names::SwappedCase);
     QTest::newRow("brackets, blanks and accents among the gestures")
         << 2000 << u"DSdW [é]É?"_s << int(Names::SameAsGestures);
     QTest::newRow("name list ending early") << 2000 << kGestureLetters << int(Names::ShortList);
