@@ -69,6 +69,25 @@ constexpr char16_t SimpleBelow = 0x300;
 // Grapheme clusters are found in this much text on either side of a position.
 constexpr qsizetype ClusterReach = 64;
 
+// The grapheme-cluster boundary next to a position, after it or before it, found in the text
+// around it as the line edit shows it.
+enum class Direction { Forward, Backward };
+
+qsizetype clusterBoundary(const QString& text, qsizetype position, Direction direction) {
+    const qsizetype from = std::max<qsizetype>(0, position - ClusterReach);
+    const qsizetype to = std::min(text.size(), position + ClusterReach);
+    QString window = text.sliced(from, to - from);
+    for (QChar& c : window)
+        c = QChar(shown(c));
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
+    finder.setPosition(position - from);
+    const bool forward = direction == Direction::Forward;
+    const qsizetype found = forward ? finder.toNextBoundary() : finder.toPreviousBoundary();
+    if (found < 0)
+        return forward ? text.size() : 0;
+    return from + found;
+}
+
 } // namespace
 
 QString LineEditModel::selectedText() const {
@@ -82,15 +101,7 @@ qsizetype LineEditModel::nextCursorPosition(qsizetype position) const {
     if (shown(text_[position]) < SimpleBelow &&
         (position + 1 == n || shown(text_[position + 1]) < SimpleBelow))
         return position + 1;
-    const qsizetype from = std::max<qsizetype>(0, position - ClusterReach);
-    const qsizetype to = std::min(n, position + ClusterReach);
-    QString window = text_.sliced(from, to - from);
-    for (QChar& c : window)
-        c = QChar(shown(c));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
-    finder.setPosition(position - from);
-    const qsizetype next = finder.toNextBoundary();
-    return next < 0 ? n : from + next;
+    return clusterBoundary(text_, position, Direction::Forward);
 }
 
 qsizetype LineEditModel::previousCursorPosition(qsizetype position) const {
@@ -100,15 +111,7 @@ qsizetype LineEditModel::previousCursorPosition(qsizetype position) const {
     if (shown(text_[position - 1]) < SimpleBelow &&
         (position == n || shown(text_[position]) < SimpleBelow))
         return position - 1;
-    const qsizetype from = std::max<qsizetype>(0, position - ClusterReach);
-    const qsizetype to = std::min(n, position + ClusterReach);
-    QString window = text_.sliced(from, to - from);
-    for (QChar& c : window)
-        c = QChar(shown(c));
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, window);
-    finder.setPosition(position - from);
-    const qsizetype previous = finder.toPreviousBoundary();
-    return previous < 0 ? 0 : from + previous;
+    return clusterBoundary(text_, position, Direction::Backward);
 }
 
 qsizetype LineEditModel::nextWordPosition(qsizetype p) const {

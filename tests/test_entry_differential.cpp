@@ -83,22 +83,15 @@ struct Pair {
     }
 };
 
-QString state(const QLineEdit& l) {
-    return u"caret %1, selection %2+%3 \"%4\", undo %5, redo %6"_s.arg(l.cursorPosition())
-        .arg(l.hasSelectedText() ? l.selectionStart() : -1)
-        .arg(l.selectedText().size())
-        .arg(l.selectedText().left(20))
-        .arg(l.isUndoAvailable())
-        .arg(l.isRedoAvailable());
-}
-
-QString state(const EntryField& f) {
-    return u"caret %1, selection %2+%3 \"%4\", undo %5, redo %6"_s.arg(f.cursorPosition())
-        .arg(f.hasSelectedText() ? f.selectionStart() : -1)
-        .arg(f.selectedText().size())
-        .arg(f.selectedText().left(20))
-        .arg(f.isUndoAvailable())
-        .arg(f.isRedoAvailable());
+// What a script compares after each step besides the text: the line edit and the field answer
+// the same questions by the same names.
+template <class Edit> QString state(const Edit& e) {
+    return u"caret %1, selection %2+%3 \"%4\", undo %5, redo %6"_s.arg(e.cursorPosition())
+        .arg(e.hasSelectedText() ? e.selectionStart() : -1)
+        .arg(e.selectedText().size())
+        .arg(e.selectedText().left(20))
+        .arg(e.isUndoAvailable())
+        .arg(e.isRedoAvailable());
 }
 
 QStringList menuOf(QWidget* w, QMenu* menu) {

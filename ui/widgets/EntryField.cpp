@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 
 namespace quorvane {
 
@@ -113,9 +114,7 @@ EntryField::~EntryField() = default;
 void EntryField::setText(QStringView text) {
     if (text == model_.text())
         return;
-    model_.setRecordingChanges(QAccessible::isActive());
-    model_.setText(text);
-    settle();
+    edit([&](LineEditModel& m) { m.setText(text); });
 }
 
 void EntryField::setCursorPosition(qsizetype position) {
@@ -153,21 +152,15 @@ void EntryField::end(bool mark) {
 }
 
 void EntryField::insert(const QString& text) {
-    model_.setRecordingChanges(QAccessible::isActive());
-    model_.insert(text);
-    settle();
+    edit([&](LineEditModel& m) { m.insert(text); });
 }
 
 void EntryField::backspace() {
-    model_.setRecordingChanges(QAccessible::isActive());
-    model_.backspace();
-    settle();
+    edit([&](LineEditModel& m) { m.backspace(); });
 }
 
 void EntryField::del() {
-    model_.setRecordingChanges(QAccessible::isActive());
-    model_.del();
-    settle();
+    edit([&](LineEditModel& m) { m.del(); });
 }
 
 void EntryField::cut() {
@@ -183,21 +176,15 @@ void EntryField::copy() const {
 }
 
 void EntryField::paste() {
-    model_.setRecordingChanges(QAccessible::isActive());
-    model_.paste(QGuiApplication::clipboard()->text());
-    settle();
+    edit([&](LineEditModel& m) { m.paste(QGuiApplication::clipboard()->text()); });
 }
 
 void EntryField::undo() {
-    model_.setRecordingChanges(QAccessible::isActive());
-    model_.undo();
-    settle();
+    edit([&](LineEditModel& m) { m.undo(); });
 }
 
 void EntryField::redo() {
-    model_.setRecordingChanges(QAccessible::isActive());
-    model_.redo();
-    settle();
+    edit([&](LineEditModel& m) { m.redo(); });
 }
 
 QMenu* EntryField::createStandardContextMenu() {
@@ -227,11 +214,8 @@ QMenu* EntryField::createStandardContextMenu() {
     a = menu->addAction(QCoreApplication::translate("QLineEdit", "Delete"));
     a->setEnabled(!model_.text().isEmpty() && model_.hasSelectedText());
     setThemeIcon(a, QStringLiteral("edit-delete"));
-    connect(a, &QAction::triggered, this, [this] {
-        model_.setRecordingChanges(QAccessible::isActive());
-        model_.deleteSelection();
-        settle();
-    });
+    connect(a, &QAction::triggered, this,
+            [this] { edit([](LineEditModel& m) { m.deleteSelection(); }); });
     menu->addSeparator();
     a = menu->addAction(withShortcut("Select All", QKeySequence::SelectAll));
     a->setEnabled(!model_.text().isEmpty() && !model_.allSelected());
@@ -301,9 +285,8 @@ void EntryField::shortcutOverride(QKeyEvent* ke) const {
 }
 
 void EntryField::keyPressEvent(QKeyEvent* event) {
-    model_.setRecordingChanges(QAccessible::isActive());
-    const bool known = processKey(event);
-    settle();
+    bool known = false;
+    edit([&](LineEditModel&) { known = processKey(event); });
     if (known) {
         restartBlinking();
         event->accept();
@@ -416,15 +399,14 @@ bool EntryField::processKey(QKeyEvent* event) {
 // ---- input methods ----------------------------------------------------------------------------
 
 void EntryField::inputMethodEvent(QInputMethodEvent* event) {
-    model_.setRecordingChanges(QAccessible::isActive());
-    model_.commitInput(event->commitString(), event->replacementStart(),
-                       event->replacementLength());
-    preedit_ = event->preeditString();
-    preeditCursor_ = int(preedit_.size());
-    for (const QInputMethodEvent::Attribute& a : event->attributes())
-        if (a.type == QInputMethodEvent::Cursor)
-            preeditCursor_ = a.start;
-    settle();
+    edit([&](LineEditModel& m) {
+        m.commitInput(event->commitString(), event->replacementStart(), event->replacementLength());
+        preedit_ = event->preeditString();
+        preeditCursor_ = int(preedit_.size());
+        for (const QInputMethodEvent::Attribute& a : event->attributes())
+            if (a.type == QInputMethodEvent::Cursor)
+                preeditCursor_ = a.start;
+    });
     event->accept();
 }
 
@@ -519,10 +501,10 @@ void EntryField::mouseReleaseEvent(QMouseEvent* event) {
         if (model_.hasSelectedText())
             clipboard->setText(model_.selectedText(), QClipboard::Selection);
     } else if (event->button() == Qt::MiddleButton) {
-        model_.setRecordingChanges(QAccessible::isActive());
-        model_.deselect();
-        model_.paste(clipboard->text(QClipboard::Selection));
-        settle();
+        edit([clipboard](LineEditModel& m) {
+            m.deselect();
+            m.paste(clipboard->text(QClipboard::Selection));
+        });
     }
 }
 
@@ -572,11 +554,11 @@ void EntryField::dropEvent(QDropEvent* event) {
         update();
         return;
     }
-    model_.setRecordingChanges(QAccessible::isActive());
-    model_.moveCursor(positionAt(event->position().toPoint()), false);
     event->acceptProposedAction();
-    model_.insert(str);
-    settle();
+    edit([&](LineEditModel& m) {
+        m.moveCursor(positionAt(event->position().toPoint()), false);
+        m.insert(str);
+    });
 }
 
 // ---- focus, timers, style ---------------------------------------------------------------------
@@ -796,6 +778,14 @@ qsizetype EntryField::positionAt(QPoint point) {
         return shownFrom_;
     const int local = layout_.lineAt(0).xToCursor(point.x() - textOrigin().x());
     return shownFrom_ + local;
+}
+
+// Every edit goes through here: assistive technology is told of the changes only while it
+// listens, so the model records them only then.
+void EntryField::edit(const std::function<void(LineEditModel&)>& change) {
+    model_.setRecordingChanges(QAccessible::isActive());
+    change(model_);
+    settle();
 }
 
 // ---- reports ----------------------------------------------------------------------------------

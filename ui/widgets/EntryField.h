@@ -14,6 +14,8 @@
 #include <QTextLayout>
 #include <QWidget>
 
+#include <functional>
+
 class QAccessibleInterface;
 class QMenu;
 
@@ -103,6 +105,7 @@ private:
     // After every operation on the model: the layout of the moves around the caret, the
     // scrolling, the reports and the repaint.
     void settle();
+    void edit(const std::function<void(LineEditModel&)>& change);
     void layOut();
     void scrollToCursor();
     QPoint textOrigin() const;
