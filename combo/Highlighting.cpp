@@ -20,19 +20,36 @@ struct Bracket {
     QStringView rest; // the line from this "[" on
 };
 
+// "[history]" folded as it is read: a history may be megabytes long, and its pattern is
+// compared with a line only where the line is long enough to hold it.
+struct BoldPattern {
+    QStringView history;
+    qsizetype size() const { return history.size() + 2; }
+    char16_t operator[](qsizetype k) const {
+        if (k == 0)
+            return u'[';
+        if (k == history.size() + 1)
+            return u']';
+        return foldCase(history[k - 1].unicode());
+    }
+};
+
 // Case-insensitive comparison of a folded pattern with the pane's text at a "[", crossing
 // line ends (each line is followed by CR LF in the text) when the pattern is longer than
 // what is left of the line.
-bool matchesAt(const TextPane& pane, const Bracket& b, std::u16string_view folded) {
-    const qsizetype inLine = std::min(b.rest.size(), qsizetype(folded.size()));
+template <typename Pattern>
+bool matchesAt(const TextPane& pane, const Bracket& b, const Pattern& folded) {
+    const qsizetype size = qsizetype(folded.size());
+    const qsizetype inLine = std::min(b.rest.size(), size);
     for (qsizetype k = 0; k < inLine; ++k)
-        if (foldCase(b.rest[k].unicode()) != folded[std::size_t(k)])
+        if (foldCase(b.rest[k].unicode()) != folded[k])
             return false;
-    if (inLine == qsizetype(folded.size()))
+    if (inLine == size)
         return true;
     qsizetype line = b.line;
     qsizetype column = b.column + inLine;
-    for (char16_t want : folded.substr(std::size_t(inLine))) {
+    for (qsizetype k = inLine; k < size; ++k) {
+        const char16_t want = folded[k];
         if (line >= pane.lineCount())
             return false;
         const QStringView text = pane.lineView(line);
@@ -101,15 +118,18 @@ struct Patterns {
             pass[k] = foldedPattern(u"[", history.sliced(L - k), {});
             passMoves[k] = pack(pass[k].data() + 1, k);
         }
-        bold = foldedPattern(u"[", history, u"]");
-        boldHead = int(std::min<qsizetype>(MaxProgress, qsizetype(bold.size()) - 1));
-        boldMoves = pack(bold.data() + 1, boldHead);
+        bold.history = history;
+        boldHead = int(std::min<qsizetype>(MaxProgress, bold.size() - 1));
+        char16_t head[MaxProgress];
+        for (int k = 0; k < boldHead; ++k)
+            head[k] = bold[k + 1];
+        boldMoves = pack(head, boldHead);
     }
 
     int passes;
     std::u16string pass[MaxProgress + 1];
     Packed passMoves[MaxProgress + 1];
-    std::u16string bold;
+    BoldPattern bold;
     int boldHead;
     Packed boldMoves;
 };
@@ -121,12 +141,12 @@ inline void visit(const TextPane& pane, const Patterns& p, const Bracket& b, int
                   const Packed& here, HighlightSpace& space, bool& lineIsBold) {
     const Packed& lineMask = HeadMasks[std::size_t(inLine)];
     for (int k = 1; k <= p.passes; ++k) {
-        if (k <= inLine
-                ? packedEqual(here, p.passMoves[k])
-                : (equalUnder(here, p.passMoves[k], lineMask) && matchesAt(pane, b, p.pass[k])))
+        if (k <= inLine ? packedEqual(here, p.passMoves[k])
+                        : (equalUnder(here, p.passMoves[k], lineMask) &&
+                           matchesAt(pane, b, std::u16string_view(p.pass[k]))))
             space.found[k].push_back({b.line, b.column, b.position});
     }
-    if (!lineIsBold && qsizetype(p.bold.size()) <= b.rest.size() &&
+    if (!lineIsBold && p.bold.size() <= b.rest.size() &&
         (p.boldHead > inLine || packedEqual(here, p.boldMoves)) && matchesAt(pane, b, p.bold))
         lineIsBold = true;
 }

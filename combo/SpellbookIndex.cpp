@@ -279,9 +279,9 @@ void findRuns(const ItemList& gestureList, const ItemList& nameList, qsizetype r
         if (!runs.empty() && sameText(name, lastName) && sameText(gestures, lastGestures))
             continue;
         const char16_t second = gestures.size() < 2 ? u'\0' : gestures[1].unicode();
-        runs.push_back(
-            {row, -1, lead[row],
-             static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead))});
+        runs.emplace_back(
+            row, -1, lead[row],
+            static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead)));
         lastName = name;
         lastGestures = gestures;
     }

@@ -91,6 +91,8 @@ qsizetype clusterBoundary(const QString& text, qsizetype position, Direction dir
 } // namespace
 
 QString LineEditModel::selectedText() const {
+    if (allSelected())
+        return text_; // shared: Ctrl+A copies a history of megabytes to the X11 selection
     return hasSelectedText() ? text_.sliced(selStart_, selEnd_ - selStart_) : QString();
 }
 
@@ -357,7 +359,10 @@ void LineEditModel::addCharacterStep(Step step, qsizetype position, QChar c, int
         const qsizetype last = top.position + top.stride * (top.chars.size() - 1);
         if (top.step == step && top.stride == stride && last + stride == position &&
             top.selStart == selStart && top.selEnd == selEnd) {
-            top.chars += c;
+            if (stride < 0)
+                top.chars.prepend(c);
+            else
+                top.chars += c;
             return;
         }
     }
@@ -404,7 +409,6 @@ void LineEditModel::removeSelectedText() {
                      -1,
                      1,
                      cursor_};
-        std::reverse(upTo.chars.begin(), upTo.chars.end());
         addCommand(std::move(upTo));
         if (selEnd_ - 1 > cursor_) {
             Command after{Step::DeleteSelection,
@@ -414,15 +418,14 @@ void LineEditModel::removeSelectedText() {
                           -1,
                           -1,
                           0};
-            std::reverse(after.chars.begin(), after.chars.end());
             after.cursor = after.position;
             addCommand(std::move(after));
         }
     } else {
-        // One step per character, last first, as one run: the selection's characters reversed.
-        QString reversed(selEnd_ - selStart_, Qt::Uninitialized);
-        std::reverse_copy(text_.cbegin() + selStart_, text_.cbegin() + selEnd_, reversed.begin());
-        addCommand(Command{Step::RemoveSelection, selEnd_ - 1, -1, std::move(reversed), -1, -1,
+        // One step per character, last first, as one run. A selection of the whole text keeps
+        // the text itself, shared, which the removal below then leaves to it alone.
+        QString removed = allSelected() ? text_ : text_.sliced(selStart_, selEnd_ - selStart_);
+        addCommand(Command{Step::RemoveSelection, selEnd_ - 1, -1, std::move(removed), -1, -1,
                            selEnd_ - 1});
     }
     if (recording_)
@@ -458,12 +461,13 @@ void LineEditModel::internalUndo() {
         case Step::Remove:
         case Step::RemoveSelection:
         case Step::DeleteSelection: {
-            // Positions fall by one: the characters come back as one stretch, reversed.
-            QString back = cmd.chars;
-            std::reverse(back.begin(), back.end());
+            // Positions fall by one: the characters come back as one stretch.
             const qsizetype at = cmd.position - (k - 1);
-            noteChange(at, {}, back);
-            text_.insert(at, back);
+            noteChange(at, {}, cmd.chars);
+            if (text_.isEmpty())
+                text_ = cmd.chars; // shared, as when the whole text went
+            else
+                text_.insert(at, cmd.chars);
             cursor_ = cmd.step == Step::DeleteSelection ? cmd.position : cmd.position + 1;
             break;
         }
@@ -511,12 +515,7 @@ void LineEditModel::internalRedo() {
         case Step::Delete: {
             const qsizetype last = cmd.position + cmd.stride * (k - 1);
             const qsizetype at = std::min(cmd.position, last);
-            if (recording_) {
-                QString gone = cmd.chars;
-                if (cmd.stride < 0)
-                    std::reverse(gone.begin(), gone.end());
-                noteChange(at, std::move(gone), {});
-            }
+            noteChange(at, cmd.chars, {});
             text_.remove(at, k);
             selStart_ = cmd.selStart;
             selEnd_ = cmd.selEnd;

@@ -109,8 +109,9 @@ private:
     };
     // Consecutive steps of one kind: the line edit keeps one step per character, and would
     // undo and redo all of them together anyway. `position` is that of the first character's
-    // step, and each next one's is `stride` further; the selection is what a redo of the last
-    // character's step leaves (for Separator and SetSelection, what they hold).
+    // step, and each next one's is `stride` further; `chars` holds the characters in the order
+    // they stand in the text; the selection is what a redo of the last character's step leaves
+    // (for Separator and SetSelection, what they hold).
     struct Command {
         Step step = Step::Separator;
         qsizetype position = 0;

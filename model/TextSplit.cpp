@@ -2,6 +2,8 @@
 
 #include "LineSplitter.h"
 
+#include <algorithm>
+
 namespace quorvane {
 
 QStringList splitItems(QStringView text) {
@@ -40,14 +42,25 @@ QString fieldUpperCase(QStringView text) {
     upper.reserve(text.size() + text.size() / 16 + 256);
     upper.resize(text.size());
     char16_t* out = reinterpret_cast<char16_t*>(upper.data());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text[i].unicode();
-        if (u < 0x80) {
-            out[i] = (u >= u'a' && u <= u'z') ? char16_t(u - 32) : u;
+    const char16_t* in = reinterpret_cast<const char16_t*>(text.data());
+    const qsizetype n = text.size();
+    // Moves are ASCII: pieces of it are turned into capitals by a loop without branches, which
+    // the compiler runs many characters at a time.
+    constexpr qsizetype Piece = 4096;
+    for (qsizetype from = 0; from < n; from += Piece) {
+        const qsizetype to = std::min(n, from + Piece);
+        char16_t high = 0;
+        for (qsizetype i = from; i < to; ++i)
+            high |= in[i];
+        if (high < 0x80) {
+            for (qsizetype i = from; i < to; ++i)
+                out[i] = char16_t(in[i] - (char16_t(in[i] - u'a') < 26 ? 32 : 0));
             continue;
         }
-        const char32_t c = QChar::toUpper(char32_t(u));
-        out[i] = c < 0x10000 ? char16_t(c) : u;
+        for (qsizetype i = from; i < to; ++i) {
+            const char32_t c = QChar::toUpper(char32_t(in[i]));
+            out[i] = c < 0x10000 ? char16_t(c) : in[i];
+        }
     }
     return upper;
 }
