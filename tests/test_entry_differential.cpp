@@ -1,5 +1,5 @@
 // The move-history field against Qt's own line edit holding the same history (with the same
-// rule that whatever enters is stored in capitals): seeded random scripts of keys, clicks,
+// rule that whatever enters is stored in capitals): seeded random scripts of keys, clicks, drags,
 // context-menu commands, input-method commits and drops go to both, and after every step the
 // text, the caret, the selection, and whether undo and redo are available must agree. Short
 // histories, where both lay out everything, and histories of 20,000 moves, of which the field
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QTest>
 #include <QValidator>
@@ -196,7 +197,7 @@ void EntryDifferentialTest::scripts() {
     const int steps = length > 1000 ? 250 : 600;
     for (int step = 0; step < steps; ++step) {
         QString what;
-        const int kind = random.bounded(mouse ? 10 : 8);
+        const int kind = random.bounded(mouse ? 11 : 8);
         if (kind < 6) {
             const Key& k = Keys[random.bounded(int(std::size(Keys)))];
             what = QKeySequence(k.key | k.modifiers).toString() + u" "_s + k.text;
@@ -231,6 +232,22 @@ void EntryDifferentialTest::scripts() {
                 QTest::mouseClick(w, Qt::LeftButton,
                                   shift ? Qt::ShiftModifier : Qt::KeyboardModifiers{},
                                   QPoint(x, 14));
+        } else if (kind == 9) {
+            // A selection dragged with the mouse, over the field's edge too.
+            const int from = random.bounded(180);
+            const int to = random.bounded(-20, 200);
+            what = u"drag from %1 to %2"_s.arg(from).arg(to);
+            for (QWidget* w :
+                 {static_cast<QWidget*>(p.reference), static_cast<QWidget*>(p.field)}) {
+                QTest::mousePress(w, Qt::LeftButton, {}, QPoint(from, 14));
+                for (const int x : {(from + to) / 2, to}) {
+                    QMouseEvent move(QEvent::MouseMove, QPointF(x, 14),
+                                     w->mapToGlobal(QPointF(x, 14)), Qt::NoButton, Qt::LeftButton,
+                                     {});
+                    QApplication::sendEvent(w, &move);
+                }
+                QTest::mouseRelease(w, Qt::LeftButton, {}, QPoint(to, 14));
+            }
         } else {
             const int x = random.bounded(180);
             what = u"drop at %1"_s.arg(x);
