@@ -128,6 +128,20 @@ struct Expectation {
 
 constexpr qint64 MiB = 1024 * 1024;
 
+// The window shown and active with row 4 chosen in both lists, so that a load can be seen to
+// keep or drop a selected row.
+bool showWithRowChosen(TForm1& form) {
+    form.show();
+    form.activateWindow();
+    if (!QTest::qWaitForWindowActive(&form))
+        return false;
+    form.ListBox1Items.setSelectedRow(4);
+    form.ListBox1->syncSelection();
+    form.ListBox2Items.setSelectedRow(4);
+    form.ListBox2->syncSelection();
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Command)
@@ -402,15 +416,9 @@ private Q_SLOTS:
 
         TForm1 form{u"Quorvane"_s};
         form.FormCreate();
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(showWithRowChosen(form));
         QTest::keyClicks(form.Edit1, u"s"_s);
         const QString combos = form.RichEdit1Text.text();
-        form.ListBox1Items.setSelectedRow(4);
-        form.ListBox1->syncSelection();
-        form.ListBox2Items.setSelectedRow(4);
-        form.ListBox2->syncSelection();
         const QStringList gestures = form.ListBox1Items.items(), names = form.ListBox2Items.items();
 
         QString boxText;
@@ -524,13 +532,7 @@ private Q_SLOTS:
 
         TForm1 form{u"Quorvane"_s};
         form.FormCreate();
-        form.show();
-        form.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form));
-        form.ListBox1Items.setSelectedRow(4);
-        form.ListBox1->syncSelection();
-        form.ListBox2Items.setSelectedRow(4);
-        form.ListBox2->syncSelection();
+        QVERIFY(showWithRowChosen(form));
         const QStringList gestures = form.ListBox1Items.items(), names = form.ListBox2Items.items();
 
         QString boxText;
