@@ -15,6 +15,7 @@
 
 #include <QStringView>
 
+#include <bitset>
 #include <memory>
 
 namespace quorvane::combo {
@@ -78,6 +79,9 @@ private:
     struct Scratch;
     std::unique_ptr<detail::SpellbookIndex> index_;
     std::unique_ptr<Scratch> scratch_;
+    std::bitset<256> present_; // the lead bytes the gesture list's rows have
+    quint64 presentRevision_ = 0;
+    bool presentKnown_ = false;
     quint64 gesturesRevision_ = 0;
     quint64 namesRevision_ = 0;
 };

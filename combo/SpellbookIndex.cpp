@@ -41,6 +41,34 @@ bool sameText(QStringView a, QStringView b) {
 
 } // namespace
 
+// A small filter over the keys' hashes, kept in the caches while the lines are looked at:
+// most places in a line hold no key, and the filter says so without reaching the key table.
+// A "maybe" is always confirmed in the table.
+class KeyFilter {
+public:
+    explicit KeyFilter(std::size_t keys) {
+        std::size_t words = 64;
+        while (words * 64 < 8 * keys) // about eight bits a key: one "maybe" in thirty
+            words *= 2;
+        words_.assign(words, 0);
+        shift_ = 64 - std::countr_zero(words);
+    }
+    void add(std::uint64_t hash) { words_[word(hash)] |= bits(hash); }
+    bool mayHold(std::uint64_t hash) const {
+        const std::uint64_t b = bits(hash);
+        return (words_[word(hash)] & b) == b;
+    }
+
+private:
+    std::size_t word(std::uint64_t hash) const { return std::size_t(hash >> shift_); }
+    static std::uint64_t bits(std::uint64_t hash) {
+        return (std::uint64_t(1) << (hash & 63)) | (std::uint64_t(1) << ((hash >> 6) & 63)) |
+               (std::uint64_t(1) << ((hash >> 12) & 63));
+    }
+    std::vector<std::uint64_t> words_;
+    int shift_ = 58;
+};
+
 // Tells the rows' keys apart and finds the keys that each key's line contains. Its tables
 // serve the building only and go when the index is built.
 class SpellbookIndex::Builder {
@@ -70,32 +98,41 @@ public:
         if (const int k = keyByParts_.first(row.keyHash); k >= 0) {
             const Key& key = keys_[std::size_t(k)];
             __builtin_prefetch(key.gestures.data());
-            __builtin_prefetch(&groups_[std::size_t(key.group)]);
+            __builtin_prefetch(key.name.data());
         }
     }
 
     // The row's key, found or numbered anew. A key that came before is found by one lookup
-    // of its name and gestures together, most rows of a big list repeating an earlier key.
+    // of its name and gestures together, most rows of a big list repeating an earlier key;
+    // a key keeps its own spelling and hash, so that confirming it reads nothing else.
     int keyOf(const Row& row) {
         const QStringView name = row.name, gestures = row.gestures;
-        const std::uint64_t nameHash = row.nameHash, h = row.keyHash;
+        const std::uint64_t h = row.keyHash;
         int found = -1;
         keyByParts_.forEach(h, [&](int k) {
             const Key& key = keys_[std::size_t(k)];
-            const QStringView keyName = groups_[std::size_t(key.group)].name;
-            if (key.gestures.size() == gestures.size() && keyName.size() == name.size() &&
-                equalFolded(key.gestures, gestures) && equalFolded(keyName, name))
+            if (key.hash == h && key.gestures.size() == gestures.size() &&
+                key.name.size() == name.size() && equalFolded(key.gestures, gestures) &&
+                equalFolded(key.name, name))
                 found = k;
             return found >= 0;
         });
         if (found < 0) {
-            const int group = groupOf(name, nameHash);
+            const int group = groupOf(name, row.nameHash);
             found = index_.keyCount_++;
-            keys_.push_back({group, gestures});
+            keys_.push_back({name, gestures, h, group});
             keyByParts_.insert(h, found);
             groups_[std::size_t(group)].gestureLengths.add(gestures.size());
+            lengthOf(name.size()).gestureLengths.add(gestures.size());
         }
         return found;
+    }
+
+    // Called once every key is known, before any line is looked at.
+    void filterKeys() {
+        filter_ = KeyFilter(keys_.size());
+        for (const Key& key : keys_)
+            filter_.add(key.hash);
     }
 
     // Looks at the row's line as written with progress 1 and notes every other key in it.
@@ -114,7 +151,11 @@ public:
                     break;
                 if (a < b) {
                     const std::size_t from = b - a;
-                    if (a == 0 || nl.mayMatch(f[from], f[b - 1]))
+                    if (a != 0 && !nl.mayMatch(f[from], f[b - 1]))
+                        continue;
+                    if (nl.gestureLengths.count() <= FewLengths)
+                        noteKeysAt(from, b, nl, own, ownPlace);
+                    else
                         noteNameAt(from, b, hashOf(from, b), AllDigits, own, ownPlace);
                     continue;
                 }
@@ -134,30 +175,6 @@ public:
     }
 
 private:
-    int groupOf(QStringView name, std::uint64_t h) {
-        int found = -1;
-        groupByName_.forEach(h, [&](int g) {
-            if (equalFolded(groups_[std::size_t(g)].name, name))
-                found = g;
-            return found >= 0;
-        });
-        if (found >= 0)
-            return found;
-        found = int(groups_.size());
-        groups_.push_back({name, {}});
-        groupByName_.insert(h, found);
-        auto at = std::lower_bound(lengths_.begin(), lengths_.end(), name.size(),
-                                   [](const NameLength& l, qsizetype n) { return l.length < n; });
-        if (at == lengths_.end() || at->length != name.size())
-            at = lengths_.insert(at, NameLength{name.size()});
-        if (!name.isEmpty()) {
-            const char16_t first = foldCase(name.front().unicode());
-            const char16_t last = foldCase(name.back().unicode());
-            at->edges[first & 63] |= std::uint64_t(1) << (last & 63);
-        }
-        return found;
-    }
-
     // The distinct lengths of a name's gesture strings.
     struct LengthSet {
         std::uint64_t small = 0; // lengths 0 to 63
@@ -168,6 +185,7 @@ private:
             else if (std::find(large.begin(), large.end(), n) == large.end())
                 large.push_back(n);
         }
+        std::size_t count() const { return std::size_t(std::popcount(small)) + large.size(); }
         template <typename F> void forEach(F&& f) const {
             for (std::uint64_t bits = small; bits != 0; bits &= bits - 1)
                 f(qsizetype(std::countr_zero(bits)));
@@ -180,14 +198,17 @@ private:
         LengthSet gestureLengths;
     };
     struct Key {
+        QStringView name, gestures; // the first spelling met
+        std::uint64_t hash;
         int group;
-        QStringView gestures;
     };
     // The lengths that names come in, each with a quick filter on the folded first and last
-    // characters of the names of that length, which rules out most places without hashing.
+    // characters of the names of that length, which rules out most places without hashing,
+    // and the lengths of the gesture strings that come with such names.
     struct NameLength {
         qsizetype length;
         std::array<std::uint64_t, 64> edges{};
+        LengthSet gestureLengths;
         bool mayMatch(char16_t first, char16_t last) const {
             return (edges[first & 63] >> (last & 63)) & 1;
         }
@@ -197,10 +218,74 @@ private:
         int group;
         qsizetype gestures;
     };
+    // Names of a length whose keys come with this many gesture lengths at most are looked
+    // for key by key through the filter; names of a length that comes with more are found
+    // first, and only their own gesture lengths are tried.
+    static constexpr std::size_t FewLengths = 4;
+
+    NameLength& lengthOf(qsizetype n) {
+        auto at = std::lower_bound(lengths_.begin(), lengths_.end(), n,
+                                   [](const NameLength& l, qsizetype m) { return l.length < m; });
+        if (at == lengths_.end() || at->length != n)
+            at = lengths_.insert(at, NameLength{n, {}, {}});
+        return *at;
+    }
+
+    int groupOf(QStringView name, std::uint64_t h) {
+        int found = -1;
+        groupByName_.forEach(h, [&](int g) {
+            if (equalFolded(groups_[std::size_t(g)].name, name))
+                found = g;
+            return found >= 0;
+        });
+        if (found >= 0)
+            return found;
+        found = int(groups_.size());
+        groups_.push_back({name, {}});
+        groupByName_.insert(h, found);
+        NameLength& at = lengthOf(name.size());
+        if (!name.isEmpty()) {
+            const char16_t first = foldCase(name.front().unicode());
+            const char16_t last = foldCase(name.back().unicode());
+            at.edges[first & 63] |= std::uint64_t(1) << (last & 63);
+        }
+        return found;
+    }
 
     // The hash of the line's folded characters [from, to), which must have been reached.
     std::uint64_t hashOf(std::size_t from, std::size_t to) {
         return line_.prefix(to) - line_.prefix(from) * pow_(to - from);
+    }
+
+    // A name of the given length may end at b, with few gesture lengths to follow it: each
+    // possible key there is asked of the filter, and only a "maybe" reaches the key table.
+    void noteKeysAt(std::size_t from, std::size_t b, const NameLength& nl, int own,
+                    const OwnPlace& ownPlace) {
+        const std::size_t a = b - from;
+        const std::uint64_t groupHash = mix(hashOf(from, b), a);
+        nl.gestureLengths.forEach([&](qsizetype glen) {
+            const std::size_t start = b + 2, end = start + std::size_t(glen);
+            if (end > line_.size())
+                return;
+            if (b == ownPlace.bracket && qsizetype(a) == keys_[std::size_t(own)].name.size() &&
+                glen == ownPlace.gestures)
+                return; // the row's own key, or one that differs from it in letter case only
+            line_.reach(end);
+            const std::uint64_t h = mix(hashOf(start, end), std::size_t(glen), groupHash);
+            if (!filter_.mayHold(h))
+                return;
+            const char16_t* const folded = line_.folded().data();
+            keyByParts_.forEach(h, [&](int k) {
+                const Key& key = keys_[std::size_t(k)];
+                if (key.hash != h || key.name.size() != qsizetype(a) ||
+                    key.gestures.size() != glen || !equalFolded(folded + from, key.name) ||
+                    !equalFolded(folded + start, key.gestures))
+                    return false;
+                if (k != own)
+                    note(k, AllDigits);
+                return true;
+            });
+        });
     }
 
     // A name of some group may end at b: note the keys of that group whose gestures follow.
@@ -252,41 +337,30 @@ private:
     std::vector<NameLength> lengths_; // ascending
     FlatMultiMap groupByName_;        // mix(name hash, length) -> group
     FlatMultiMap keyByParts_;         // mix(gestures hash, length, group's hash) -> key
+    KeyFilter filter_{0};
     FoldedLine line_;
     Powers pow_;
 };
 
 namespace {
 
-// Every run of consecutive covered rows with the same name and the same gestures, by its
-// first row, its key left for later. The rows between two covered rows are never tried, so
-// they do not end a run. Room is made at once for every covered row being a run of its own:
-// memory that is never written takes none, and the runs do not grow step by step.
-void findRuns(const ItemList& gestureList, const ItemList& nameList, qsizetype rows,
-              const SpellbookIndex::Leads& leads, std::vector<SpellbookIndex::Run>& runs) {
-    if (leads.none())
-        return;
-    const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
-    std::size_t covered = 0;
-    for (qsizetype row = 0; row < rows; ++row)
-        covered += leads[lead[row]] ? 1 : 0;
-    runs.reserve(covered);
-    QStringView lastName, lastGestures;
-    for (qsizetype row = 0; row < rows; ++row) {
-        if (!leads[lead[row]])
+// How a run's first six gestures are spelt beside the folded gestures its key already
+// tells: bit k is set when gesture k differs from its folded form. Two runs of one key with
+// the same spelling there have the same progress for every history. A gesture whose folded
+// form more than one character shares besides it (an ASCII capital has only its small
+// letter) is not told apart by one bit, and such a run has no spelling here (-1).
+int headSpelling(QStringView gestures) {
+    int spelling = 0;
+    const qsizetype head = std::min(MaxProgress, gestures.size());
+    for (qsizetype k = 0; k < head; ++k) {
+        const char16_t c = gestures[k].unicode();
+        if (foldCase(c) == c)
             continue;
-        const QStringView name = nameList.at(row), gestures = gestureList.at(row);
-        if (!runs.empty() && sameText(name, lastName) && sameText(gestures, lastGestures))
-            continue;
-        const char16_t second = gestures.size() < 2 ? u'\0' : gestures[1].unicode();
-        runs.emplace_back(
-            row, -1, lead[row],
-            static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead)));
-        lastName = name;
-        lastGestures = gestures;
+        if (c < u'A' || c > u'Z')
+            return -1;
+        spelling |= 1 << k;
     }
-    if (runs.capacity() > 2 * runs.size() + 4096)
-        runs.shrink_to_fit(); // a list of many alike rows: its few runs need little room
+    return spelling;
 }
 
 } // namespace
@@ -313,32 +387,9 @@ SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gest
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
                                const Leads& leads)
     : rows_(std::min(gestureList.count(), nameList.count())), leads_(leads) {
-    findRuns(gestureList, nameList, rows_, leads_, runs_);
-
     Builder builder(*this);
-    // The rows are hashed some way ahead of their lookups, and what each lookup will read is
-    // asked for in steps as it comes nearer.
-    constexpr std::size_t Ahead = 16, Ring = 32;
-    std::array<Builder::Row, Ring> ahead;
-    const std::size_t count = runs_.size();
-    const auto hashedRow = [&](std::size_t i) {
-        return Builder::hashed(nameList.at(runs_[i].row()), gestureList.at(runs_[i].row()));
-    };
-    for (std::size_t i = 0; i < std::min(Ahead, count); ++i) {
-        ahead[i % Ring] = hashedRow(i);
-        builder.prepareSlot(ahead[i % Ring]);
-    }
-    for (std::size_t i = 0; i < count; ++i) {
-        if (const std::size_t j = i + Ahead; j < count) {
-            ahead[j % Ring] = hashedRow(j);
-            builder.prepareSlot(ahead[j % Ring]);
-        }
-        if (const std::size_t j = i + Ahead / 2; j < count)
-            builder.prepareKey(ahead[j % Ring]);
-        if (const std::size_t j = i + Ahead / 4; j < count)
-            builder.prepareText(ahead[j % Ring]);
-        runs_[i].key = builder.keyOf(ahead[i % Ring]);
-    }
+    takeRuns(gestureList, nameList, builder);
+    builder.filterKeys();
     // Keys are numbered in the order of their first rows, and every key must be known before
     // any line is looked at; each key's folded line is then looked at once, at its first row.
     containedFrom_.reserve(std::size_t(keyCount_) + 1);
@@ -355,6 +406,71 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
             shapes_.push_back(shapeOf(name, gestures));
     }
     containedFrom_.push_back(contained_.size());
+}
+
+void SpellbookIndex::takeRuns(const ItemList& gestureList, const ItemList& nameList,
+                              Builder& builder) {
+    // The covered rows in order, taken in runs of consecutive rows with the same name and
+    // the same gestures (the rows between two covered rows are never tried, so they do not
+    // end a run). A run is kept only when no run before it has its key and the same spelling
+    // of its first gestures: it would find its key in the pane whenever it matched.
+    //
+    // The rows are hashed some way ahead of their lookups, and what each lookup will read is
+    // asked for in steps as it comes nearer.
+    struct Pending {
+        Builder::Row row;
+        qsizetype at;
+    };
+    constexpr std::size_t Ahead = 32, Ring = 64;
+    std::array<Pending, Ring> ring{};
+    std::size_t produced = 0, consumed = 0;
+    const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
+    qsizetype next = 0;
+    QStringView lastName, lastGestures;
+    bool any = false;
+    const auto produce = [&] {
+        for (; next < rows_; ++next) {
+            if (!leads_[lead[next]])
+                continue;
+            const QStringView name = nameList.at(next), gestures = gestureList.at(next);
+            if (any && sameText(name, lastName) && sameText(gestures, lastGestures))
+                continue;
+            any = true;
+            lastName = name;
+            lastGestures = gestures;
+            Pending& p = ring[produced++ % Ring];
+            p = {Builder::hashed(name, gestures), next++};
+            builder.prepareSlot(p.row);
+            return true;
+        }
+        return false;
+    };
+    std::vector<std::uint64_t> spellings; // by key: bit s for a run spelt s kept
+    while (true) {
+        while (produced < consumed + Ahead && produce()) {
+        }
+        if (consumed == produced)
+            break;
+        if (consumed + Ahead / 2 < produced)
+            builder.prepareKey(ring[(consumed + Ahead / 2) % Ring].row);
+        if (consumed + Ahead / 4 < produced)
+            builder.prepareText(ring[(consumed + Ahead / 4) % Ring].row);
+        const Pending& p = ring[consumed++ % Ring];
+        const int key = builder.keyOf(p.row);
+        if (std::size_t(key) == spellings.size())
+            spellings.push_back(0);
+        if (const int s = headSpelling(p.row.gestures); s >= 0) {
+            std::uint64_t& kept = spellings[std::size_t(key)];
+            if (kept & (std::uint64_t(1) << s))
+                continue;
+            kept |= std::uint64_t(1) << s;
+        }
+        const QStringView g = p.row.gestures;
+        const char16_t second = g.size() < 2 ? u'\0' : g[1].unicode();
+        runs_.emplace_back(
+            p.at, key, lead[p.at],
+            static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead)));
+    }
 }
 
 } // namespace quorvane::combo::detail

@@ -504,6 +504,17 @@ void ComboDifferentialTest::handmade_data() {
     QTest::newRow("repeated rows that the name list ends, the rest not matching")
         << (QStringList(6, u"D"_s) << QStringList(4, u"W"_s) << u"D"_s) << QStringList(4, u"Drop"_s)
         << u"SD"_s;
+    // Rows of one key whose first gestures are spelt apart: a spelling that fails must not
+    // hide a later one that matches, whichever characters fold alike.
+    QTest::newRow("one key spelt apart, long s")
+        << QStringList{u"\u017FD"_s, u"\u017FD"_s, u"SD"_s, u"sD"_s}
+        << QStringList{u"Ess"_s, u"ess"_s, u"ESS"_s, u"Ess"_s} << u"SD"_s;
+    QTest::newRow("one key spelt apart, Kelvin sign")
+        << QStringList{u"\u212AD"_s, u"KD"_s, u"kD"_s} << QStringList{u"Kay"_s, u"KAY"_s, u"kay"_s}
+        << u"KD"_s;
+    QTest::newRow("one key spelt apart, wildcard")
+        << QStringList{u"sD"_s, u"sD"_s, u"\u017FD"_s, u"SD"_s}
+        << QStringList{u"Ess"_s, u"ess"_s, u"ESS"_s, u"Ess"_s} << u"?D"_s;
     QTest::newRow("repeated empty rows")
         << QStringList{QString(), QString(), u"D"_s, u"D"_s, QString()}
         << QStringList{QString(), QString(), QString(), QString(), QString()} << u"?D"_s;
