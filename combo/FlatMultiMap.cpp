@@ -12,7 +12,7 @@ void FlatMultiMap::resize(std::size_t capacity) {
 }
 
 void FlatMultiMap::grow() {
-    std::vector<Slot> old = std::move(slots_);
+    LargeVector<Slot> old = std::move(slots_);
     resize(old.size() * 2);
     for (const Slot& slot : old)
         if (slot.value >= 0)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "LargeVector.h"
 #include <cstddef>
 #include <cstdint>
+
 #include <vector>
 
 namespace quorvane::combo::detail {
@@ -58,7 +60,7 @@ private:
     std::size_t home(std::uint32_t t) const {
         return std::size_t((std::uint64_t(t) * 0x9E3779B97F4A7C15ull) >> shift_);
     }
-    std::vector<Slot> slots_;
+    LargeVector<Slot> slots_;
     std::size_t size_ = 0;
     std::size_t mask_ = 0;
     int shift_ = 60;

@@ -65,7 +65,7 @@ private:
         return (std::uint64_t(1) << (hash & 63)) | (std::uint64_t(1) << ((hash >> 6) & 63)) |
                (std::uint64_t(1) << ((hash >> 12) & 63));
     }
-    std::vector<std::uint64_t> words_;
+    LargeVector<std::uint64_t> words_;
     int shift_ = 58;
 };
 
@@ -94,45 +94,66 @@ public:
         if (const int k = keyByParts_.first(row.keyHash); k >= 0)
             __builtin_prefetch(&keys_[std::size_t(k)]);
     }
-    void prepareText(const Row& row) const {
-        if (const int k = keyByParts_.first(row.keyHash); k >= 0) {
+    // Returns the key the lookup will most likely find, or -1.
+    int prepareText(const Row& row) const {
+        const int k = keyByParts_.first(row.keyHash);
+        if (k >= 0) {
             const Key& key = keys_[std::size_t(k)];
-            __builtin_prefetch(key.gestures.data());
-            __builtin_prefetch(key.name.data());
+            __builtin_prefetch(key.gestures);
+            __builtin_prefetch(key.name);
         }
+        return k;
     }
 
     // The row's key, found or numbered anew. A key that came before is found by one lookup
     // of its name and gestures together, most rows of a big list repeating an earlier key;
-    // a key keeps its own spelling and hash, so that confirming it reads nothing else.
-    int keyOf(const Row& row) {
+    // a key keeps its own spelling and hash, so that confirming it reads nothing else. The
+    // key that prepareText found is tried first.
+    int keyOf(const Row& row, int likely) {
         const QStringView name = row.name, gestures = row.gestures;
         const std::uint64_t h = row.keyHash;
+        const auto matches = [&](int k) {
+            const Key& key = keys_[std::size_t(k)];
+            return key.hash == h && key.gesturesView().size() == gestures.size() &&
+                   key.nameView().size() == name.size() &&
+                   equalFolded(key.gesturesView(), gestures) && equalFolded(key.nameView(), name);
+        };
+        if (likely >= 0 && matches(likely))
+            return likely;
         int found = -1;
         keyByParts_.forEach(h, [&](int k) {
-            const Key& key = keys_[std::size_t(k)];
-            if (key.hash == h && key.gestures.size() == gestures.size() &&
-                key.name.size() == name.size() && equalFolded(key.gestures, gestures) &&
-                equalFolded(key.name, name))
+            if (matches(k))
                 found = k;
             return found >= 0;
         });
         if (found < 0) {
-            const int group = groupOf(name, row.nameHash);
             found = index_.keyCount_++;
-            keys_.push_back({name, gestures, h, group});
+            keys_.push_back(Key(name, gestures, h));
             keyByParts_.insert(h, found);
-            groups_[std::size_t(group)].gestureLengths.add(gestures.size());
-            lengthOf(name.size()).gestureLengths.add(gestures.size());
+            NameLength& length = lengthOf(name.size());
+            length.gestureLengths.add(gestures.size());
+            if (!name.isEmpty()) {
+                const char16_t first = foldCase(name.front().unicode());
+                const char16_t last = foldCase(name.back().unicode());
+                length.edges[first & 63] |= std::uint64_t(1) << (last & 63);
+            }
         }
         return found;
     }
 
-    // Called once every key is known, before any line is looked at.
-    void filterKeys() {
+    // Called once every key is known, before any line is looked at: the filter over all keys,
+    // and the names of the lengths that come with many gesture lengths in groups, each with
+    // the gesture lengths of its own keys.
+    void finishKeys() {
         filter_ = KeyFilter(keys_.size());
-        for (const Key& key : keys_)
+        for (const Key& key : keys_) {
             filter_.add(key.hash);
+            const QStringView name = key.nameView();
+            if (lengthOf(name.size()).gestureLengths.count() > FewLengths) {
+                const int g = groupOf(name, mix(hashFolded(name), std::uint64_t(name.size())));
+                groups_[std::size_t(g)].gestureLengths.add(qsizetype(key.gesturesSize));
+            }
+        }
     }
 
     // Looks at the row's line as written with progress 1 and notes every other key in it.
@@ -140,8 +161,7 @@ public:
         line_.assign(name, gestures);
         // The row's own key starts at its own bracket and is never noted; not reading what
         // follows there spares hashing the whole of a very long gesture string.
-        const OwnPlace ownPlace{std::size_t(name.size()) + 3, keys_[std::size_t(own)].group,
-                                gestures.size()};
+        const OwnPlace ownPlace{std::size_t(name.size()) + 3, name.size(), gestures.size()};
         line_.forEachBracket([&](std::size_t b) {
             line_.reach(b);
             const std::u16string& f = line_.folded();
@@ -153,10 +173,7 @@ public:
                     const std::size_t from = b - a;
                     if (a != 0 && !nl.mayMatch(f[from], f[b - 1]))
                         continue;
-                    if (nl.gestureLengths.count() <= FewLengths)
-                        noteKeysAt(from, b, nl, own, ownPlace);
-                    else
-                        noteNameAt(from, b, hashOf(from, b), AllDigits, own, ownPlace);
+                    noteNamesAt(from, b, hashOf(from, b), AllDigits, nl, own, ownPlace);
                     continue;
                 }
                 // The name would start with the progress digit: try each digit in its place.
@@ -167,7 +184,7 @@ public:
                     const char16_t kept = line_.folded()[0];
                     const std::uint64_t h = hashOf(0, b) + (std::uint64_t(d) - kept) * pow_(b - 1);
                     line_.folded()[0] = d;
-                    noteNameAt(0, b, h, 1u << digit, own, ownPlace);
+                    noteNamesAt(0, b, h, 1u << digit, nl, own, ownPlace);
                     line_.folded()[0] = kept;
                 }
             }
@@ -197,10 +214,20 @@ private:
         QStringView name; // the first spelling met; the others differ in letter case only
         LengthSet gestureLengths;
     };
-    struct Key {
-        QStringView name, gestures; // the first spelling met
+    // A key's first spelling and its hash, in half a cache line: every row's lookup reads
+    // one, and one that straddled two lines would wait for both.
+    struct alignas(32) Key {
+        Key(QStringView name, QStringView gestures, std::uint64_t hash)
+            : hash(hash), name(reinterpret_cast<const char16_t*>(name.data())),
+              gestures(reinterpret_cast<const char16_t*>(gestures.data())),
+              nameSize(std::uint32_t(name.size())), gesturesSize(std::uint32_t(gestures.size())) {}
+        QStringView nameView() const { return {name, qsizetype(nameSize)}; }
+        QStringView gesturesView() const { return {gestures, qsizetype(gesturesSize)}; }
         std::uint64_t hash;
-        int group;
+        const char16_t* name;
+        const char16_t* gestures;
+        // A list holds at most ItemList::MaxCharacters characters, so sizes fit in 32 bits.
+        std::uint32_t nameSize, gesturesSize;
     };
     // The lengths that names come in, each with a quick filter on the folded first and last
     // characters of the names of that length, which rules out most places without hashing,
@@ -215,8 +242,7 @@ private:
     };
     struct OwnPlace {
         std::size_t bracket;
-        int group;
-        qsizetype gestures;
+        qsizetype name, gestures;
     };
     // Names of a length whose keys come with this many gesture lengths at most are looked
     // for key by key through the filter; names of a length that comes with more are found
@@ -231,6 +257,16 @@ private:
         return *at;
     }
 
+    // Names of a length that comes with many gesture lengths are looked up first, so that
+    // only their own gesture lengths are tried; the others key by key through the filter.
+    void noteNamesAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
+                     const NameLength& nl, int own, const OwnPlace& ownPlace) {
+        if (nl.gestureLengths.count() <= FewLengths)
+            noteKeysAt(from, b, mix(nameHash, b - from), digits, nl.gestureLengths, own, ownPlace);
+        else
+            noteNameAt(from, b, nameHash, digits, own, ownPlace);
+    }
+
     int groupOf(QStringView name, std::uint64_t h) {
         int found = -1;
         groupByName_.forEach(h, [&](int g) {
@@ -243,12 +279,6 @@ private:
         found = int(groups_.size());
         groups_.push_back({name, {}});
         groupByName_.insert(h, found);
-        NameLength& at = lengthOf(name.size());
-        if (!name.isEmpty()) {
-            const char16_t first = foldCase(name.front().unicode());
-            const char16_t last = foldCase(name.back().unicode());
-            at.edges[first & 63] |= std::uint64_t(1) << (last & 63);
-        }
         return found;
     }
 
@@ -259,17 +289,15 @@ private:
 
     // A name of the given length may end at b, with few gesture lengths to follow it: each
     // possible key there is asked of the filter, and only a "maybe" reaches the key table.
-    void noteKeysAt(std::size_t from, std::size_t b, const NameLength& nl, int own,
-                    const OwnPlace& ownPlace) {
+    void noteKeysAt(std::size_t from, std::size_t b, std::uint64_t groupHash, unsigned digits,
+                    const LengthSet& gestureLengths, int own, const OwnPlace& ownPlace) {
         const std::size_t a = b - from;
-        const std::uint64_t groupHash = mix(hashOf(from, b), a);
-        nl.gestureLengths.forEach([&](qsizetype glen) {
+        gestureLengths.forEach([&](qsizetype glen) {
             const std::size_t start = b + 2, end = start + std::size_t(glen);
             if (end > line_.size())
                 return;
-            if (b == ownPlace.bracket && qsizetype(a) == keys_[std::size_t(own)].name.size() &&
-                glen == ownPlace.gestures)
-                return; // the row's own key, or one that differs from it in letter case only
+            if (b == ownPlace.bracket && qsizetype(a) == ownPlace.name && glen == ownPlace.gestures)
+                return; // the row's own key
             line_.reach(end);
             const std::uint64_t h = mix(hashOf(start, end), std::size_t(glen), groupHash);
             if (!filter_.mayHold(h))
@@ -277,12 +305,13 @@ private:
             const char16_t* const folded = line_.folded().data();
             keyByParts_.forEach(h, [&](int k) {
                 const Key& key = keys_[std::size_t(k)];
-                if (key.hash != h || key.name.size() != qsizetype(a) ||
-                    key.gestures.size() != glen || !equalFolded(folded + from, key.name) ||
-                    !equalFolded(folded + start, key.gestures))
+                if (key.hash != h || key.nameView().size() != qsizetype(a) ||
+                    key.gesturesView().size() != glen ||
+                    !equalFolded(folded + from, key.nameView()) ||
+                    !equalFolded(folded + start, key.gesturesView()))
                     return false;
                 if (k != own)
-                    note(k, AllDigits);
+                    note(k, digits);
                 return true;
             });
         });
@@ -302,15 +331,18 @@ private:
                 const std::size_t start = b + 2, end = start + std::size_t(glen);
                 if (end > line_.size())
                     return;
-                if (b == ownPlace.bracket && g == ownPlace.group && glen == ownPlace.gestures)
-                    return; // the row's own gestures: its own key
+                if (b == ownPlace.bracket && qsizetype(a) == ownPlace.name &&
+                    glen == ownPlace.gestures)
+                    return; // the row's own key
                 line_.reach(end);
                 const char16_t* const folded = line_.folded().data();
                 keyByParts_.forEach(mix(hashOf(start, end), std::size_t(glen), groupHash),
                                     [&](int k) {
                                         const Key& key = keys_[std::size_t(k)];
-                                        if (key.group != g || key.gestures.size() != glen ||
-                                            !equalFolded(folded + start, key.gestures))
+                                        if (key.nameView().size() != qsizetype(a) ||
+                                            key.gesturesView().size() != glen ||
+                                            !equalFolded(folded + from, key.nameView()) ||
+                                            !equalFolded(folded + start, key.gesturesView()))
                                             return false;
                                         if (k != own)
                                             note(k, digits);
@@ -322,7 +354,7 @@ private:
     }
 
     void note(int key, unsigned digits) {
-        std::vector<Contained>& contained = index_.contained_;
+        LargeVector<Contained>& contained = index_.contained_;
         for (std::size_t i = index_.containedFrom_.back(); i < contained.size(); ++i)
             if (contained[i].key == key) {
                 contained[i].digits |= digits;
@@ -332,8 +364,8 @@ private:
     }
 
     SpellbookIndex& index_;
-    std::vector<NameGroup> groups_;
-    std::vector<Key> keys_;
+    LargeVector<NameGroup> groups_;
+    LargeVector<Key> keys_;
     std::vector<NameLength> lengths_; // ascending
     FlatMultiMap groupByName_;        // mix(name hash, length) -> group
     FlatMultiMap keyByParts_;         // mix(gestures hash, length, group's hash) -> key
@@ -389,19 +421,25 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
     : rows_(std::min(gestureList.count(), nameList.count())), leads_(leads) {
     Builder builder(*this);
     takeRuns(gestureList, nameList, builder);
-    builder.filterKeys();
+    builder.finishKeys();
     // Keys are numbered in the order of their first rows, and every key must be known before
     // any line is looked at; each key's folded line is then looked at once, at its first row.
     containedFrom_.reserve(std::size_t(keyCount_) + 1);
     constexpr int KeptShapes = 1 << 18;
     if (keyCount_ <= KeptShapes)
         shapes_.reserve(std::size_t(keyCount_));
-    for (const Run& run : runs_) {
-        if (std::size_t(run.key) < containedFrom_.size())
+    std::vector<bool> containsOthers; // by key
+    containsOthers.reserve(std::size_t(keyCount_));
+    for (Run& run : runs_) {
+        if (std::size_t(run.key) < containedFrom_.size()) {
+            run.containsOthers = containsOthers[std::size_t(run.key)];
             continue;
+        }
         containedFrom_.push_back(contained_.size());
         const QStringView name = nameList.at(run.row()), gestures = gestureList.at(run.row());
         builder.collectContained(run.key, name, gestures);
+        run.containsOthers = contained_.size() > containedFrom_.back();
+        containsOthers.push_back(run.containsOthers);
         if (keyCount_ <= KeptShapes)
             shapes_.push_back(shapeOf(name, gestures));
     }
@@ -420,6 +458,7 @@ void SpellbookIndex::takeRuns(const ItemList& gestureList, const ItemList& nameL
     struct Pending {
         Builder::Row row;
         qsizetype at;
+        int likely; // the key prepareText found
     };
     constexpr std::size_t Ahead = 32, Ring = 64;
     std::array<Pending, Ring> ring{};
@@ -439,13 +478,19 @@ void SpellbookIndex::takeRuns(const ItemList& gestureList, const ItemList& nameL
             lastName = name;
             lastGestures = gestures;
             Pending& p = ring[produced++ % Ring];
-            p = {Builder::hashed(name, gestures), next++};
+            p = {Builder::hashed(name, gestures), next++, -1};
             builder.prepareSlot(p.row);
             return true;
         }
         return false;
     };
-    std::vector<std::uint64_t> spellings; // by key: bit s for a run spelt s kept
+    // Room for every covered row being a run of its own: memory that is never written takes
+    // none, and the runs do not move as they grow.
+    std::size_t covered = 0;
+    for (qsizetype row = 0; row < rows_; ++row)
+        covered += leads_[lead[row]] ? 1 : 0;
+    runs_.reserve(covered);
+    LargeVector<std::uint64_t> spellings; // by key: bit s for a run spelt s kept
     while (true) {
         while (produced < consumed + Ahead && produce()) {
         }
@@ -453,10 +498,12 @@ void SpellbookIndex::takeRuns(const ItemList& gestureList, const ItemList& nameL
             break;
         if (consumed + Ahead / 2 < produced)
             builder.prepareKey(ring[(consumed + Ahead / 2) % Ring].row);
-        if (consumed + Ahead / 4 < produced)
-            builder.prepareText(ring[(consumed + Ahead / 4) % Ring].row);
+        if (consumed + Ahead / 4 < produced) {
+            Pending& soon = ring[(consumed + Ahead / 4) % Ring];
+            soon.likely = builder.prepareText(soon.row);
+        }
         const Pending& p = ring[consumed++ % Ring];
-        const int key = builder.keyOf(p.row);
+        const int key = builder.keyOf(p.row, p.likely);
         if (std::size_t(key) == spellings.size())
             spellings.push_back(0);
         if (const int s = headSpelling(p.row.gestures); s >= 0) {
@@ -471,6 +518,8 @@ void SpellbookIndex::takeRuns(const ItemList& gestureList, const ItemList& nameL
             p.at, key, lead[p.at],
             static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead)));
     }
+    if (runs_.capacity() > 2 * runs_.size() + 4096)
+        runs_.shrink_to_fit(); // many rows alike: the few runs they make need little room
 }
 
 } // namespace quorvane::combo::detail
