@@ -7,7 +7,9 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <thread>
 
 namespace quorvane::combo::detail {
 
@@ -69,11 +71,81 @@ private:
     int shift_ = 58;
 };
 
+// Equal keys have equal folded gestures, so the keys fall into two parts by the folded first
+// gesture, and each part is told apart on its own, on a thread of its own when the rows are
+// many. A character of code 255 or more has no lead byte of its own (ItemList::OtherLead),
+// so it belongs to part 0, and so does every folded character that such a character folds to
+// as well: the Kelvin sign and "k", for instance, make one key.
+class KeyParts {
+public:
+    static constexpr std::size_t Count = 2;
+
+    // Shares out the folded first characters of the covered rows by their numbers of rows.
+    KeyParts(const unsigned char* lead, qsizetype rows, const SpellbookIndex::Leads& leads) {
+        std::array<std::size_t, 256> rowsByLead{};
+        for (qsizetype row = 0; row < rows; ++row)
+            ++rowsByLead[lead[row]];
+        std::array<std::size_t, 256> rowsByFolded{};
+        std::array<std::size_t, Count> load{};
+        for (unsigned b = 1; b < 256; ++b) {
+            if (!leads[b])
+                continue;
+            if (const int f = foldedLead(b); f >= 0)
+                rowsByFolded[std::size_t(f)] += rowsByLead[b];
+            else
+                load[0] += rowsByLead[b];
+        }
+        std::array<unsigned, 256> byRows{};
+        for (unsigned f = 0; f < 256; ++f)
+            byRows[f] = f;
+        std::sort(byRows.begin(), byRows.end(),
+                  [&](unsigned x, unsigned y) { return rowsByFolded[x] > rowsByFolded[y]; });
+        for (const unsigned f : byRows) {
+            if (rowsByFolded[f] == 0)
+                break;
+            const std::uint8_t lighter = load[1] < load[0] ? 1 : 0;
+            partOfFolded_[f] = lighter;
+            load[lighter] += rowsByFolded[f];
+        }
+        for (unsigned b = 0; b < 256; ++b) {
+            const int f = foldedLead(b);
+            partOfLead_[b] = f >= 0 ? partOfFolded_[std::size_t(f)] : 0;
+        }
+        rows_ = load;
+    }
+
+    // The part of a row by its lead byte, and of a key by its first gesture, folded.
+    std::size_t ofLead(unsigned char lead) const { return partOfLead_[lead]; }
+    std::size_t ofFolded(char16_t folded) const { return folded < 256 ? partOfFolded_[folded] : 0; }
+    // The covered rows of each part.
+    const std::array<std::size_t, Count>& rows() const { return rows_; }
+
+private:
+    // The folded form of the lead byte's character when it decides the part alone, else -1.
+    static int foldedLead(unsigned b) {
+        static const std::array<bool, 256> sharedWithWide = [] {
+            std::array<bool, 256> shared{};
+            for (std::uint32_t c = ItemList::OtherLead; c < 0x10000; ++c)
+                if (const char16_t f = foldCase(char16_t(c)); f < 256)
+                    shared[f] = true;
+            return shared;
+        }();
+        if (b == ItemList::OtherLead)
+            return -1;
+        const char16_t f = foldCase(char16_t(b));
+        return f < 256 && !sharedWithWide[f] ? int(f) : -1;
+    }
+
+    std::array<std::uint8_t, 256> partOfFolded_{}; // 0 for every character without rows
+    std::array<std::uint8_t, 256> partOfLead_{};
+    std::array<std::size_t, Count> rows_{};
+};
+
 // Tells the rows' keys apart and finds the keys that each key's line contains. Its tables
 // serve the building only and go when the index is built.
 class SpellbookIndex::Builder {
 public:
-    explicit Builder(SpellbookIndex& index) : index_(index) {}
+    Builder(SpellbookIndex& index, const KeyParts& parts) : index_(index), parts_(parts) {}
 
     // A row's parts and the hashes its key is looked up by.
     struct Row {
@@ -86,80 +158,46 @@ public:
                 mix(hashFolded(gestures), std::uint64_t(gestures.size()), nameHash)};
     }
 
-    // What looking up a row's key will read, asked of the memory ahead of the lookup: the
-    // tables are far bigger than the caches, and a lookup that waits for one place after
-    // another spends most of its time waiting. Each step reads what the step before brought.
-    void prepareSlot(const Row& row) const { keyByParts_.prefetch(row.keyHash); }
-    void prepareKey(const Row& row) const {
-        if (const int k = keyByParts_.first(row.keyHash); k >= 0)
-            __builtin_prefetch(&keys_[std::size_t(k)]);
-    }
-    // Returns the key the lookup will most likely find, or -1.
-    int prepareText(const Row& row) const {
-        const int k = keyByParts_.first(row.keyHash);
-        if (k >= 0) {
-            const Key& key = keys_[std::size_t(k)];
-            __builtin_prefetch(key.gestures);
-            __builtin_prefetch(key.name);
-        }
-        return k;
-    }
+    // The covered rows of one part in order, taken in runs of consecutive rows with the same
+    // name and the same gestures; a run is kept only when no run before it has its key and
+    // the same spelling of its first gestures, as it would find its key in the pane whenever
+    // it matched. Parts share nothing they write, so they can be taken at the same time.
+    void takeRuns(std::size_t part, const ItemList& gestureList, const ItemList& nameList);
 
-    // The row's key, found or numbered anew. A key that came before is found by one lookup
-    // of its name and gestures together, most rows of a big list repeating an earlier key;
-    // a key keeps its own spelling and hash, so that confirming it reads nothing else. The
-    // key that prepareText found is tried first.
-    int keyOf(const Row& row, int likely) {
-        const QStringView name = row.name, gestures = row.gestures;
-        const std::uint64_t h = row.keyHash;
-        const auto matches = [&](int k) {
-            const Key& key = keys_[std::size_t(k)];
-            return key.hash == h && key.gesturesView().size() == gestures.size() &&
-                   key.nameView().size() == name.size() &&
-                   equalFolded(key.gesturesView(), gestures) && equalFolded(key.nameView(), name);
-        };
-        if (likely >= 0 && matches(likely))
-            return likely;
-        int found = -1;
-        keyByParts_.forEach(h, [&](int k) {
-            if (matches(k))
-                found = k;
-            return found >= 0;
-        });
-        if (found < 0) {
-            found = index_.keyCount_++;
-            keys_.push_back(Key(name, gestures, h));
-            keyByParts_.insert(h, found);
-            NameLength& length = lengthOf(name.size());
-            length.gestureLengths.add(gestures.size());
-            if (!name.isEmpty()) {
-                const char16_t first = foldCase(name.front().unicode());
-                const char16_t last = foldCase(name.back().unicode());
-                length.edges[first & 63] |= std::uint64_t(1) << (last & 63);
-            }
-        }
-        return found;
-    }
+    // Puts the parts together once they are all taken: the runs in the order of their rows,
+    // the keys numbered part after part.
+    void joinParts(LargeVector<Run>& runs);
 
     // Called once every key is known, before any line is looked at: the filter over all keys,
     // and the names of the lengths that come with many gesture lengths in groups, each with
     // the gesture lengths of its own keys.
     void finishKeys() {
-        filter_ = KeyFilter(keys_.size());
-        for (const Key& key : keys_) {
-            filter_.add(key.hash);
-            const QStringView name = key.nameView();
-            if (lengthOf(name.size()).gestureLengths.count() > FewLengths) {
-                const int g = groupOf(name, mix(hashFolded(name), std::uint64_t(name.size())));
-                groups_[std::size_t(g)].gestureLengths.add(qsizetype(key.gesturesSize));
+        filter_ = KeyFilter(std::size_t(index_.keyCount_));
+        for (const Part& part : parts)
+            for (const Key& key : part.keys) {
+                filter_.add(key.hash);
+                const QStringView name = key.nameView();
+                if (lengthOf(name.size()).gestureLengths.count() > FewLengths) {
+                    const int g = groupOf(name, mix(hashFolded(name), std::uint64_t(name.size())));
+                    groups_[std::size_t(g)].gestureLengths.add(qsizetype(key.gesturesSize));
+                }
             }
-        }
     }
 
-    // Looks at the row's line as written with progress 1 and notes every other key in it.
-    void collectContained(int own, QStringView name, QStringView gestures) {
+    struct KeyText {
+        QStringView name, gestures;
+    };
+    KeyText textOf(int k) const {
+        const Key& key = keyAt(k);
+        return {key.nameView(), key.gesturesView()};
+    }
+
+    // Looks at the key's line as written with progress 1 and notes every other key in it.
+    void collectContained(int own) {
+        const Key& key = keyAt(own);
+        const QStringView name = key.nameView(), gestures = key.gesturesView();
         line_.assign(name, gestures);
-        // The row's own key starts at its own bracket and is never noted; not reading what
+        // The key itself starts at its own bracket and is never noted; not reading what
         // follows there spares hashing the whole of a very long gesture string.
         const OwnPlace ownPlace{std::size_t(name.size()) + 3, name.size(), gestures.size()};
         line_.forEachBracket([&](std::size_t b) {
@@ -202,6 +240,11 @@ private:
             else if (std::find(large.begin(), large.end(), n) == large.end())
                 large.push_back(n);
         }
+        void add(const LengthSet& other) {
+            small |= other.small;
+            for (qsizetype n : other.large)
+                add(n);
+        }
         std::size_t count() const { return std::size_t(std::popcount(small)) + large.size(); }
         template <typename F> void forEach(F&& f) const {
             for (std::uint64_t bits = small; bits != 0; bits &= bits - 1)
@@ -239,6 +282,72 @@ private:
         bool mayMatch(char16_t first, char16_t last) const {
             return (edges[first & 63] >> (last & 63)) & 1;
         }
+        void add(QStringView name, qsizetype gestures) {
+            gestureLengths.add(gestures);
+            if (!name.isEmpty()) {
+                const char16_t first = foldCase(name.front().unicode());
+                const char16_t last = foldCase(name.back().unicode());
+                edges[first & 63] |= std::uint64_t(1) << (last & 63);
+            }
+        }
+    };
+    // One part's keys, numbered from 0 within the part, and its runs.
+    struct Part {
+        FlatMultiMap keyByParts; // mix(gestures hash, length, name's hash) -> key
+        LargeVector<Key> keys;
+        LargeVector<Run> runs;
+        std::vector<NameLength> lengths; // ascending
+        int firstKey = 0;                // the number of its key 0 among all keys
+
+        // What looking up a row's key will read, asked of the memory ahead of the lookup:
+        // the tables are far bigger than the caches, and a lookup that waits for one place
+        // after another spends most of its time waiting. Each step reads what the step before
+        // brought, and the last one tells which key the lookup will most likely find.
+        void prepareSlot(const Row& row) const { keyByParts.prefetch(row.keyHash); }
+        void prepareKey(const Row& row) const {
+            if (const int k = keyByParts.first(row.keyHash); k >= 0)
+                __builtin_prefetch(&keys[std::size_t(k)]);
+        }
+        int prepareText(const Row& row) const {
+            const int k = keyByParts.first(row.keyHash);
+            if (k >= 0) {
+                const Key& key = keys[std::size_t(k)];
+                __builtin_prefetch(key.gestures);
+                __builtin_prefetch(key.name);
+            }
+            return k;
+        }
+
+        // The row's key, found or numbered anew. A key that came before is found by one
+        // lookup of its name and gestures together, most rows of a big list repeating an
+        // earlier key; a key keeps its own spelling and hash, so that confirming it reads
+        // nothing else. The likely key is tried first.
+        int keyOf(const Row& row, int likely) {
+            const QStringView name = row.name, gestures = row.gestures;
+            const std::uint64_t h = row.keyHash;
+            const auto matches = [&](int k) {
+                const Key& key = keys[std::size_t(k)];
+                return key.hash == h && key.gesturesView().size() == gestures.size() &&
+                       key.nameView().size() == name.size() &&
+                       equalFolded(key.gesturesView(), gestures) &&
+                       equalFolded(key.nameView(), name);
+            };
+            if (likely >= 0 && matches(likely))
+                return likely;
+            int found = -1;
+            keyByParts.forEach(h, [&](int k) {
+                if (matches(k))
+                    found = k;
+                return found >= 0;
+            });
+            if (found < 0) {
+                found = int(keys.size());
+                keys.push_back(Key(name, gestures, h));
+                keyByParts.insert(h, found);
+                lengthOf(lengths, name.size()).add(name, gestures.size());
+            }
+            return found;
+        }
     };
     struct OwnPlace {
         std::size_t bracket;
@@ -249,12 +358,25 @@ private:
     // first, and only their own gesture lengths are tried.
     static constexpr std::size_t FewLengths = 4;
 
-    NameLength& lengthOf(qsizetype n) {
-        auto at = std::lower_bound(lengths_.begin(), lengths_.end(), n,
+    static NameLength& lengthOf(std::vector<NameLength>& lengths, qsizetype n) {
+        auto at = std::lower_bound(lengths.begin(), lengths.end(), n,
                                    [](const NameLength& l, qsizetype m) { return l.length < m; });
-        if (at == lengths_.end() || at->length != n)
-            at = lengths_.insert(at, NameLength{n, {}, {}});
+        if (at == lengths.end() || at->length != n)
+            at = lengths.insert(at, NameLength{n, {}, {}});
         return *at;
+    }
+    NameLength& lengthOf(qsizetype n) { return lengthOf(lengths_, n); }
+
+    const Key& keyAt(int k) const {
+        const std::size_t p = k < parts[1].firstKey ? 0 : 1;
+        return parts[p].keys[std::size_t(k - parts[p].firstKey)];
+    }
+
+    // Calls f(key number) for every key of the hash whose folded gestures start with the
+    // folded character `lead`, until f returns true.
+    template <typename F> void forEachKey(std::uint64_t h, char16_t lead, F&& f) const {
+        const Part& part = parts[parts_.ofFolded(lead)];
+        part.keyByParts.forEach(h, [&](int k) { return f(part.firstKey + k); });
     }
 
     // Names of a length that comes with many gesture lengths are looked up first, so that
@@ -287,6 +409,24 @@ private:
         return line_.prefix(to) - line_.prefix(from) * pow_(to - from);
     }
 
+    // Notes the key of `glen` gestures whose name is the line's [from, b) and whose gestures
+    // follow the " [" at b, if there is one, hashed as h.
+    void noteKey(std::size_t from, std::size_t b, qsizetype glen, std::uint64_t h, unsigned digits,
+                 int own) {
+        const std::size_t start = b + 2;
+        const char16_t* const folded = line_.folded().data();
+        forEachKey(h, folded[start], [&](int k) {
+            const Key& key = keyAt(k);
+            if (key.hash != h || key.nameView().size() != qsizetype(b - from) ||
+                key.gesturesView().size() != glen || !equalFolded(folded + from, key.nameView()) ||
+                !equalFolded(folded + start, key.gesturesView()))
+                return false;
+            if (k != own)
+                note(k, digits);
+            return true;
+        });
+    }
+
     // A name of the given length may end at b, with few gesture lengths to follow it: each
     // possible key there is asked of the filter, and only a "maybe" reaches the key table.
     void noteKeysAt(std::size_t from, std::size_t b, std::uint64_t groupHash, unsigned digits,
@@ -294,26 +434,14 @@ private:
         const std::size_t a = b - from;
         gestureLengths.forEach([&](qsizetype glen) {
             const std::size_t start = b + 2, end = start + std::size_t(glen);
-            if (end > line_.size())
+            if (glen == 0 || end > line_.size())
                 return;
             if (b == ownPlace.bracket && qsizetype(a) == ownPlace.name && glen == ownPlace.gestures)
                 return; // the row's own key
             line_.reach(end);
             const std::uint64_t h = mix(hashOf(start, end), std::size_t(glen), groupHash);
-            if (!filter_.mayHold(h))
-                return;
-            const char16_t* const folded = line_.folded().data();
-            keyByParts_.forEach(h, [&](int k) {
-                const Key& key = keys_[std::size_t(k)];
-                if (key.hash != h || key.nameView().size() != qsizetype(a) ||
-                    key.gesturesView().size() != glen ||
-                    !equalFolded(folded + from, key.nameView()) ||
-                    !equalFolded(folded + start, key.gesturesView()))
-                    return false;
-                if (k != own)
-                    note(k, digits);
-                return true;
-            });
+            if (filter_.mayHold(h))
+                noteKey(from, b, glen, h, digits, own);
         });
     }
 
@@ -329,25 +457,14 @@ private:
                 return false;
             group.gestureLengths.forEach([&](qsizetype glen) {
                 const std::size_t start = b + 2, end = start + std::size_t(glen);
-                if (end > line_.size())
+                if (glen == 0 || end > line_.size())
                     return;
                 if (b == ownPlace.bracket && qsizetype(a) == ownPlace.name &&
                     glen == ownPlace.gestures)
                     return; // the row's own key
                 line_.reach(end);
-                const char16_t* const folded = line_.folded().data();
-                keyByParts_.forEach(mix(hashOf(start, end), std::size_t(glen), groupHash),
-                                    [&](int k) {
-                                        const Key& key = keys_[std::size_t(k)];
-                                        if (key.nameView().size() != qsizetype(a) ||
-                                            key.gesturesView().size() != glen ||
-                                            !equalFolded(folded + from, key.nameView()) ||
-                                            !equalFolded(folded + start, key.gesturesView()))
-                                            return false;
-                                        if (k != own)
-                                            note(k, digits);
-                                        return true;
-                                    });
+                noteKey(from, b, glen, mix(hashOf(start, end), std::size_t(glen), groupHash),
+                        digits, own);
             });
             return true;
         });
@@ -363,12 +480,15 @@ private:
         contained.push_back({key, digits});
     }
 
+public:
+    std::array<Part, KeyParts::Count> parts;
+
+private:
     SpellbookIndex& index_;
+    const KeyParts& parts_;
     LargeVector<NameGroup> groups_;
-    LargeVector<Key> keys_;
-    std::vector<NameLength> lengths_; // ascending
+    std::vector<NameLength> lengths_; // ascending, of all parts
     FlatMultiMap groupByName_;        // mix(name hash, length) -> group
-    FlatMultiMap keyByParts_;         // mix(gestures hash, length, group's hash) -> key
     KeyFilter filter_{0};
     FoldedLine line_;
     Powers pow_;
@@ -397,6 +517,107 @@ int headSpelling(QStringView gestures) {
 
 } // namespace
 
+void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& gestureList,
+                                       const ItemList& nameList) {
+    Part& part = parts[partNumber];
+    const qsizetype rows = index_.rows_;
+    const Leads& leads = index_.leads_;
+    // The rows are hashed some way ahead of their lookups, and what each lookup will read is
+    // asked for in steps as it comes nearer.
+    struct Pending {
+        Row row;
+        qsizetype at;
+        int likely; // the key prepareText found
+    };
+    constexpr std::size_t Ahead = 32, Ring = 64;
+    std::array<Pending, Ring> ring{};
+    std::size_t produced = 0, consumed = 0;
+    const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
+    qsizetype next = 0;
+    QStringView lastName, lastGestures;
+    bool any = false;
+    const auto produce = [&] {
+        for (; next < rows; ++next) {
+            if (!leads[lead[next]] || parts_.ofLead(lead[next]) != partNumber)
+                continue;
+            const QStringView name = nameList.at(next), gestures = gestureList.at(next);
+            if (any && sameText(name, lastName) && sameText(gestures, lastGestures))
+                continue;
+            any = true;
+            lastName = name;
+            lastGestures = gestures;
+            Pending& p = ring[produced++ % Ring];
+            p = {hashed(name, gestures), next++, -1};
+            part.prepareSlot(p.row);
+            return true;
+        }
+        return false;
+    };
+    // Room for every covered row being a run of its own: memory that is never written takes
+    // none, and the runs do not move as they grow.
+    part.runs.reserve(parts_.rows()[partNumber]);
+    LargeVector<std::uint64_t> spellings; // by key: bit s for a run spelt s kept
+    while (true) {
+        while (produced < consumed + Ahead && produce()) {
+        }
+        if (consumed == produced)
+            break;
+        if (consumed + Ahead / 2 < produced)
+            part.prepareKey(ring[(consumed + Ahead / 2) % Ring].row);
+        if (consumed + Ahead / 4 < produced) {
+            Pending& soon = ring[(consumed + Ahead / 4) % Ring];
+            soon.likely = part.prepareText(soon.row);
+        }
+        const Pending& p = ring[consumed++ % Ring];
+        const int key = part.keyOf(p.row, p.likely);
+        if (std::size_t(key) == spellings.size())
+            spellings.push_back(0);
+        if (const int s = headSpelling(p.row.gestures); s >= 0) {
+            std::uint64_t& kept = spellings[std::size_t(key)];
+            if (kept & (std::uint64_t(1) << s))
+                continue;
+            kept |= std::uint64_t(1) << s;
+        }
+        const QStringView g = p.row.gestures;
+        const char16_t second = g.size() < 2 ? u'\0' : g[1].unicode();
+        part.runs.emplace_back(
+            p.at, key, lead[p.at],
+            static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead)));
+    }
+}
+
+void SpellbookIndex::Builder::joinParts(LargeVector<Run>& runs) {
+    int keys = 0;
+    for (Part& part : parts) {
+        part.firstKey = keys;
+        keys += int(part.keys.size());
+        for (const NameLength& nl : part.lengths) {
+            NameLength& all = lengthOf(nl.length);
+            for (std::size_t i = 0; i < all.edges.size(); ++i)
+                all.edges[i] |= nl.edges[i];
+            all.gestureLengths.add(nl.gestureLengths);
+        }
+    }
+    index_.keyCount_ = keys;
+    // The parts' runs merged by row, each part's keys after the parts before it.
+    static_assert(KeyParts::Count == 2);
+    const LargeVector<Run>& a = parts[0].runs;
+    const LargeVector<Run>& b = parts[1].runs;
+    runs.reserve(a.size() + b.size());
+    const int shift = parts[1].firstKey;
+    std::size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (j == b.size() || (i < a.size() && a[i].row() < b[j].row())) {
+            runs.push_back(a[i++]);
+        } else {
+            runs.push_back(b[j++]);
+            runs.back().key += shift;
+        }
+    }
+    for (Part& part : parts)
+        LargeVector<Run>().swap(part.runs);
+}
+
 SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gestures) {
     const int following = int(std::min<qsizetype>(MaxProgress, gestures.size() + 1));
     char16_t next[MaxProgress];
@@ -419,107 +640,57 @@ SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gest
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
                                const Leads& leads)
     : rows_(std::min(gestureList.count(), nameList.count())), leads_(leads) {
-    Builder builder(*this);
-    takeRuns(gestureList, nameList, builder);
+    const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
+    const KeyParts keyParts(lead, rows_, leads_);
+    Builder builder(*this, keyParts);
+
+    // A second thread pays for itself only over many rows.
+    constexpr std::size_t ManyRows = 1 << 16;
+    const auto& rowsOfPart = keyParts.rows();
+    if (rowsOfPart[0] >= ManyRows && rowsOfPart[1] >= ManyRows) {
+        std::exception_ptr failed;
+        std::thread second([&] {
+            try {
+                builder.takeRuns(1, gestureList, nameList);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+        try {
+            builder.takeRuns(0, gestureList, nameList);
+        } catch (...) {
+            second.join();
+            throw;
+        }
+        second.join();
+        if (failed)
+            std::rethrow_exception(failed);
+    } else {
+        for (std::size_t part = 0; part < KeyParts::Count; ++part)
+            builder.takeRuns(part, gestureList, nameList);
+    }
+    builder.joinParts(runs_);
     builder.finishKeys();
-    // Keys are numbered in the order of their first rows, and every key must be known before
-    // any line is looked at; each key's folded line is then looked at once, at its first row.
+
+    // Every key must be known before any line is looked at; each key's line is then looked
+    // at once.
     containedFrom_.reserve(std::size_t(keyCount_) + 1);
     constexpr int KeptShapes = 1 << 18;
     if (keyCount_ <= KeptShapes)
         shapes_.reserve(std::size_t(keyCount_));
-    std::vector<bool> containsOthers; // by key
-    containsOthers.reserve(std::size_t(keyCount_));
-    for (Run& run : runs_) {
-        if (std::size_t(run.key) < containedFrom_.size()) {
-            run.containsOthers = containsOthers[std::size_t(run.key)];
-            continue;
-        }
+    std::vector<bool> containsOthers(std::size_t(keyCount_), false);
+    for (int key = 0; key < keyCount_; ++key) {
         containedFrom_.push_back(contained_.size());
-        const QStringView name = nameList.at(run.row()), gestures = gestureList.at(run.row());
-        builder.collectContained(run.key, name, gestures);
-        run.containsOthers = contained_.size() > containedFrom_.back();
-        containsOthers.push_back(run.containsOthers);
-        if (keyCount_ <= KeptShapes)
-            shapes_.push_back(shapeOf(name, gestures));
+        builder.collectContained(key);
+        containsOthers[std::size_t(key)] = contained_.size() > containedFrom_.back();
+        if (keyCount_ <= KeptShapes) {
+            const Builder::KeyText text = builder.textOf(key);
+            shapes_.push_back(shapeOf(text.name, text.gestures));
+        }
     }
     containedFrom_.push_back(contained_.size());
-}
-
-void SpellbookIndex::takeRuns(const ItemList& gestureList, const ItemList& nameList,
-                              Builder& builder) {
-    // The covered rows in order, taken in runs of consecutive rows with the same name and
-    // the same gestures (the rows between two covered rows are never tried, so they do not
-    // end a run). A run is kept only when no run before it has its key and the same spelling
-    // of its first gestures: it would find its key in the pane whenever it matched.
-    //
-    // The rows are hashed some way ahead of their lookups, and what each lookup will read is
-    // asked for in steps as it comes nearer.
-    struct Pending {
-        Builder::Row row;
-        qsizetype at;
-        int likely; // the key prepareText found
-    };
-    constexpr std::size_t Ahead = 32, Ring = 64;
-    std::array<Pending, Ring> ring{};
-    std::size_t produced = 0, consumed = 0;
-    const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
-    qsizetype next = 0;
-    QStringView lastName, lastGestures;
-    bool any = false;
-    const auto produce = [&] {
-        for (; next < rows_; ++next) {
-            if (!leads_[lead[next]])
-                continue;
-            const QStringView name = nameList.at(next), gestures = gestureList.at(next);
-            if (any && sameText(name, lastName) && sameText(gestures, lastGestures))
-                continue;
-            any = true;
-            lastName = name;
-            lastGestures = gestures;
-            Pending& p = ring[produced++ % Ring];
-            p = {Builder::hashed(name, gestures), next++, -1};
-            builder.prepareSlot(p.row);
-            return true;
-        }
-        return false;
-    };
-    // Room for every covered row being a run of its own: memory that is never written takes
-    // none, and the runs do not move as they grow.
-    std::size_t covered = 0;
-    for (qsizetype row = 0; row < rows_; ++row)
-        covered += leads_[lead[row]] ? 1 : 0;
-    runs_.reserve(covered);
-    LargeVector<std::uint64_t> spellings; // by key: bit s for a run spelt s kept
-    while (true) {
-        while (produced < consumed + Ahead && produce()) {
-        }
-        if (consumed == produced)
-            break;
-        if (consumed + Ahead / 2 < produced)
-            builder.prepareKey(ring[(consumed + Ahead / 2) % Ring].row);
-        if (consumed + Ahead / 4 < produced) {
-            Pending& soon = ring[(consumed + Ahead / 4) % Ring];
-            soon.likely = builder.prepareText(soon.row);
-        }
-        const Pending& p = ring[consumed++ % Ring];
-        const int key = builder.keyOf(p.row, p.likely);
-        if (std::size_t(key) == spellings.size())
-            spellings.push_back(0);
-        if (const int s = headSpelling(p.row.gestures); s >= 0) {
-            std::uint64_t& kept = spellings[std::size_t(key)];
-            if (kept & (std::uint64_t(1) << s))
-                continue;
-            kept |= std::uint64_t(1) << s;
-        }
-        const QStringView g = p.row.gestures;
-        const char16_t second = g.size() < 2 ? u'\0' : g[1].unicode();
-        runs_.emplace_back(
-            p.at, key, lead[p.at],
-            static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead)));
-    }
-    if (runs_.capacity() > 2 * runs_.size() + 4096)
-        runs_.shrink_to_fit(); // many rows alike: the few runs they make need little room
+    for (Run& run : runs_)
+        run.containsOthers = containsOthers[std::size_t(run.key)];
 }
 
 } // namespace quorvane::combo::detail

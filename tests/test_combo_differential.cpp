@@ -433,6 +433,7 @@ private Q_SLOTS:
     void manyDifferentRows_data();
     void manyDifferentRows();
     void everyFirstCharacter();
+    void rowsEnoughForTwoThreads();
 };
 
 void ComboDifferentialTest::handmade_data() {
@@ -639,6 +640,31 @@ void ComboDifferentialTest::everyFirstCharacter() {
             const QString difference = compareOnCase(c, gestures, names, kept);
             QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
         }
+}
+
+// A list long enough for the engine to tell its keys apart on two threads, one for the rows
+// led by D and one for those led by S: a few hundred different rows over and over, with
+// names whose brackets hold the other part's gestures, so that a line of one part contains
+// keys of the other.
+void ComboDifferentialTest::rowsEnoughForTwoThreads() {
+    const Case base = differentRowsCase(300, u"DSdsW"_s, Names::SameAsGestures, kSeed);
+    Case c;
+    for (int i = 0; i < 200'000; ++i) {
+        const int k = i % int(base.gestures.size());
+        c.gestures << base.gestures[k];
+        c.names << (i % 3 == 0
+                        ? base.names[(k * 7 + 3) % int(base.names.size())].left(2) + u" ["_s +
+                              base.gestures[(k * 11 + 5) % int(base.gestures.size())]
+                        : base.names[k]);
+    }
+    const ItemList gestures(joinItems(c.gestures));
+    const ItemList names(joinItems(c.names));
+    combo::ComboEngine kept;
+    for (const QString& history : {u"SD"_s, u"?"_s, u"DS"_s}) {
+        c.history = history;
+        const QString difference = compareOnCase(c, gestures, names, kept);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
+    }
 }
 
 } // namespace quorvane
