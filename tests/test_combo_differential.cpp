@@ -617,26 +617,32 @@ void ComboDifferentialTest::manyDifferentRows() {
     }
 }
 
-// The engine tries only the rows whose first character a move could match: one row led by
-// each character of the first code page and of a few beyond it, each single move among the
-// same characters, and each again before an "X", all typed into one engine.
+// The engine tries only the rows whose first character a move could match: rows led by each
+// character of the first code page and of a few beyond it, and holding it second and third,
+// each single move among the same characters, each again before an "X" and after a "D", all
+// typed into one engine.
 void ComboDifferentialTest::everyFirstCharacter() {
     QList<char16_t> characters;
     for (char16_t c = 1; c < 0x180; ++c)
         if (c != u'\r' && c != u'\n')
             characters << c;
     characters << u'\u212A' << u'\u017F' << u'\uFFFD';
+    // Each character also second and third, so that the rows are enough for the engine to
+    // try them by tables of gesture bytes.
     Case c;
-    for (char16_t first : characters) {
-        c.gestures << QString(QChar(first)) + u"Dd"_s;
-        c.names << u"Row"_s + QString::number(c.names.size());
+    for (char16_t ch : characters) {
+        const QString one(QChar{ch});
+        for (const QString& g : {one + u"Dd"_s, u"D"_s + one + one}) {
+            c.gestures << g;
+            c.names << u"Row"_s + QString::number(c.names.size());
+        }
     }
     const ItemList gestures(joinItems(c.gestures));
     const ItemList names(joinItems(c.names));
     combo::ComboEngine kept;
     for (char16_t move : characters)
-        for (const QString& after : {QString(), u"X"_s}) {
-            c.history = QString(QChar(move)) + after;
+        for (const QString& around : {u"%1"_s, u"%1X"_s, u"D%1"_s}) {
+            c.history = around.arg(QChar{move});
             const QString difference = compareOnCase(c, gestures, names, kept);
             QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
         }
