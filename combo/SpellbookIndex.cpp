@@ -192,43 +192,6 @@ public:
         return {key.nameView(), key.gesturesView()};
     }
 
-    // Looks at the key's line as written with progress 1 and notes every other key in it.
-    void collectContained(int own) {
-        const Key& key = keyAt(own);
-        const QStringView name = key.nameView(), gestures = key.gesturesView();
-        line_.assign(name, gestures);
-        // The key itself starts at its own bracket and is never noted; not reading what
-        // follows there spares hashing the whole of a very long gesture string.
-        const OwnPlace ownPlace{std::size_t(name.size()) + 3, name.size(), gestures.size()};
-        line_.forEachBracket([&](std::size_t b) {
-            line_.reach(b);
-            const std::u16string& f = line_.folded();
-            for (const NameLength& nl : lengths_) {
-                const std::size_t a = std::size_t(nl.length);
-                if (a > b)
-                    break;
-                if (a < b) {
-                    const std::size_t from = b - a;
-                    if (a != 0 && !nl.mayMatch(f[from], f[b - 1]))
-                        continue;
-                    noteNamesAt(from, b, hashOf(from, b), AllDigits, nl, own, ownPlace);
-                    continue;
-                }
-                // The name would start with the progress digit: try each digit in its place.
-                for (int digit = 1; digit <= MaxProgress; ++digit) {
-                    const char16_t d = foldCase(char16_t(u'0' + digit));
-                    if (!nl.mayMatch(d, line_.folded()[b - 1]))
-                        continue;
-                    const char16_t kept = line_.folded()[0];
-                    const std::uint64_t h = hashOf(0, b) + (std::uint64_t(d) - kept) * pow_(b - 1);
-                    line_.folded()[0] = d;
-                    noteNamesAt(0, b, h, 1u << digit, nl, own, ownPlace);
-                    line_.folded()[0] = kept;
-                }
-            }
-        });
-    }
-
 private:
     // The distinct lengths of a name's gesture strings.
     struct LengthSet {
@@ -379,16 +342,6 @@ private:
         part.keyByParts.forEach(h, [&](int k) { return f(part.firstKey + k); });
     }
 
-    // Names of a length that comes with many gesture lengths are looked up first, so that
-    // only their own gesture lengths are tried; the others key by key through the filter.
-    void noteNamesAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
-                     const NameLength& nl, int own, const OwnPlace& ownPlace) {
-        if (nl.gestureLengths.count() <= FewLengths)
-            noteKeysAt(from, b, mix(nameHash, b - from), digits, nl.gestureLengths, own, ownPlace);
-        else
-            noteNameAt(from, b, nameHash, digits, own, ownPlace);
-    }
-
     int groupOf(QStringView name, std::uint64_t h) {
         int found = -1;
         groupByName_.forEach(h, [&](int g) {
@@ -404,82 +357,6 @@ private:
         return found;
     }
 
-    // The hash of the line's folded characters [from, to), which must have been reached.
-    std::uint64_t hashOf(std::size_t from, std::size_t to) {
-        return line_.prefix(to) - line_.prefix(from) * pow_(to - from);
-    }
-
-    // Notes the key of `glen` gestures whose name is the line's [from, b) and whose gestures
-    // follow the " [" at b, if there is one, hashed as h.
-    void noteKey(std::size_t from, std::size_t b, qsizetype glen, std::uint64_t h, unsigned digits,
-                 int own) {
-        const std::size_t start = b + 2;
-        const char16_t* const folded = line_.folded().data();
-        forEachKey(h, folded[start], [&](int k) {
-            const Key& key = keyAt(k);
-            if (key.hash != h || key.nameView().size() != qsizetype(b - from) ||
-                key.gesturesView().size() != glen || !equalFolded(folded + from, key.nameView()) ||
-                !equalFolded(folded + start, key.gesturesView()))
-                return false;
-            if (k != own)
-                note(k, digits);
-            return true;
-        });
-    }
-
-    // A name of the given length may end at b, with few gesture lengths to follow it: each
-    // possible key there is asked of the filter, and only a "maybe" reaches the key table.
-    void noteKeysAt(std::size_t from, std::size_t b, std::uint64_t groupHash, unsigned digits,
-                    const LengthSet& gestureLengths, int own, const OwnPlace& ownPlace) {
-        const std::size_t a = b - from;
-        gestureLengths.forEach([&](qsizetype glen) {
-            const std::size_t start = b + 2, end = start + std::size_t(glen);
-            if (glen == 0 || end > line_.size())
-                return;
-            if (b == ownPlace.bracket && qsizetype(a) == ownPlace.name && glen == ownPlace.gestures)
-                return; // the row's own key
-            line_.reach(end);
-            const std::uint64_t h = mix(hashOf(start, end), std::size_t(glen), groupHash);
-            if (filter_.mayHold(h))
-                noteKey(from, b, glen, h, digits, own);
-        });
-    }
-
-    // A name of some group may end at b: note the keys of that group whose gestures follow.
-    void noteNameAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
-                    int own, const OwnPlace& ownPlace) {
-        const std::size_t a = b - from;
-        const std::uint64_t groupHash = mix(nameHash, a);
-        groupByName_.forEach(groupHash, [&](int g) {
-            const NameGroup& group = groups_[std::size_t(g)];
-            if (group.name.size() != qsizetype(a) ||
-                !equalFolded(line_.folded().data() + from, group.name))
-                return false;
-            group.gestureLengths.forEach([&](qsizetype glen) {
-                const std::size_t start = b + 2, end = start + std::size_t(glen);
-                if (glen == 0 || end > line_.size())
-                    return;
-                if (b == ownPlace.bracket && qsizetype(a) == ownPlace.name &&
-                    glen == ownPlace.gestures)
-                    return; // the row's own key
-                line_.reach(end);
-                noteKey(from, b, glen, mix(hashOf(start, end), std::size_t(glen), groupHash),
-                        digits, own);
-            });
-            return true;
-        });
-    }
-
-    void note(int key, unsigned digits) {
-        LargeVector<Contained>& contained = index_.contained_;
-        for (std::size_t i = index_.containedFrom_.back(); i < contained.size(); ++i)
-            if (contained[i].key == key) {
-                contained[i].digits |= digits;
-                return;
-            }
-        contained.push_back({key, digits});
-    }
-
 public:
     std::array<Part, KeyParts::Count> parts;
 
@@ -490,8 +367,157 @@ private:
     std::vector<NameLength> lengths_; // ascending, of all parts
     FlatMultiMap groupByName_;        // mix(name hash, length) -> group
     KeyFilter filter_{0};
-    FoldedLine line_;
-    Powers pow_;
+
+public:
+    // Looks at lines for the keys they contain. It only reads the builder's tables, so each
+    // thread can have one.
+    class Reader {
+    public:
+        explicit Reader(const Builder& builder) : b_(builder) {}
+
+        // Looks at the lines of the keys first to last - 1 in turn.
+        void collect(int first, int last) {
+            starts.reserve(std::size_t(last - first));
+            for (int key = first; key < last; ++key) {
+                starts.push_back(contained.size());
+                collectContained(key);
+            }
+        }
+
+        LargeVector<Contained> contained;
+        std::vector<std::size_t> starts; // by key: where its contained keys start
+
+    private:
+        // Looks at the key's line as written with progress 1 and notes every other key in it.
+        void collectContained(int own) {
+            const Key& key = b_.keyAt(own);
+            const QStringView name = key.nameView(), gestures = key.gesturesView();
+            line_.assign(name, gestures);
+            // The key itself starts at its own bracket and is never noted; not reading what
+            // follows there spares hashing the whole of a very long gesture string.
+            const OwnPlace ownPlace{std::size_t(name.size()) + 3, name.size(), gestures.size()};
+            line_.forEachBracket([&](std::size_t b) {
+                line_.reach(b);
+                const std::u16string& f = line_.folded();
+                for (const NameLength& nl : b_.lengths_) {
+                    const std::size_t a = std::size_t(nl.length);
+                    if (a > b)
+                        break;
+                    if (a < b) {
+                        const std::size_t from = b - a;
+                        if (a != 0 && !nl.mayMatch(f[from], f[b - 1]))
+                            continue;
+                        noteNamesAt(from, b, hashOf(from, b), AllDigits, nl, own, ownPlace);
+                        continue;
+                    }
+                    // The name would start with the progress digit: try each digit in its place.
+                    for (int digit = 1; digit <= MaxProgress; ++digit) {
+                        const char16_t d = foldCase(char16_t(u'0' + digit));
+                        if (!nl.mayMatch(d, line_.folded()[b - 1]))
+                            continue;
+                        const char16_t kept = line_.folded()[0];
+                        const std::uint64_t h =
+                            hashOf(0, b) + (std::uint64_t(d) - kept) * pow_(b - 1);
+                        line_.folded()[0] = d;
+                        noteNamesAt(0, b, h, 1u << digit, nl, own, ownPlace);
+                        line_.folded()[0] = kept;
+                    }
+                }
+            });
+        }
+
+        // Names of a length that comes with many gesture lengths are looked up first, so that
+        // only their own gesture lengths are tried; the others key by key through the filter.
+        void noteNamesAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
+                         const NameLength& nl, int own, const OwnPlace& ownPlace) {
+            if (nl.gestureLengths.count() <= FewLengths)
+                noteKeysAt(from, b, mix(nameHash, b - from), digits, nl.gestureLengths, own,
+                           ownPlace);
+            else
+                noteNameAt(from, b, nameHash, digits, own, ownPlace);
+        }
+
+        // The hash of the line's folded characters [from, to), which must have been reached.
+        std::uint64_t hashOf(std::size_t from, std::size_t to) {
+            return line_.prefix(to) - line_.prefix(from) * pow_(to - from);
+        }
+
+        // Notes the key of `glen` gestures whose name is the line's [from, b) and whose gestures
+        // follow the " [" at b, if there is one, hashed as h.
+        void noteKey(std::size_t from, std::size_t b, qsizetype glen, std::uint64_t h,
+                     unsigned digits, int own) {
+            const std::size_t start = b + 2;
+            const char16_t* const folded = line_.folded().data();
+            b_.forEachKey(h, folded[start], [&](int k) {
+                const Key& key = b_.keyAt(k);
+                if (key.hash != h || key.nameView().size() != qsizetype(b - from) ||
+                    key.gesturesView().size() != glen ||
+                    !equalFolded(folded + from, key.nameView()) ||
+                    !equalFolded(folded + start, key.gesturesView()))
+                    return false;
+                if (k != own)
+                    note(k, digits);
+                return true;
+            });
+        }
+
+        // A name of the given length may end at b, with few gesture lengths to follow it: each
+        // possible key there is asked of the filter, and only a "maybe" reaches the key table.
+        void noteKeysAt(std::size_t from, std::size_t b, std::uint64_t groupHash, unsigned digits,
+                        const LengthSet& gestureLengths, int own, const OwnPlace& ownPlace) {
+            const std::size_t a = b - from;
+            gestureLengths.forEach([&](qsizetype glen) {
+                const std::size_t start = b + 2, end = start + std::size_t(glen);
+                if (glen == 0 || end > line_.size())
+                    return;
+                if (b == ownPlace.bracket && qsizetype(a) == ownPlace.name &&
+                    glen == ownPlace.gestures)
+                    return; // the row's own key
+                line_.reach(end);
+                const std::uint64_t h = mix(hashOf(start, end), std::size_t(glen), groupHash);
+                if (b_.filter_.mayHold(h))
+                    noteKey(from, b, glen, h, digits, own);
+            });
+        }
+
+        // A name of some group may end at b: note the keys of that group whose gestures follow.
+        void noteNameAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
+                        int own, const OwnPlace& ownPlace) {
+            const std::size_t a = b - from;
+            const std::uint64_t groupHash = mix(nameHash, a);
+            b_.groupByName_.forEach(groupHash, [&](int g) {
+                const NameGroup& group = b_.groups_[std::size_t(g)];
+                if (group.name.size() != qsizetype(a) ||
+                    !equalFolded(line_.folded().data() + from, group.name))
+                    return false;
+                group.gestureLengths.forEach([&](qsizetype glen) {
+                    const std::size_t start = b + 2, end = start + std::size_t(glen);
+                    if (glen == 0 || end > line_.size())
+                        return;
+                    if (b == ownPlace.bracket && qsizetype(a) == ownPlace.name &&
+                        glen == ownPlace.gestures)
+                        return; // the row's own key
+                    line_.reach(end);
+                    noteKey(from, b, glen, mix(hashOf(start, end), std::size_t(glen), groupHash),
+                            digits, own);
+                });
+                return true;
+            });
+        }
+
+        void note(int key, unsigned digits) {
+            for (std::size_t i = starts.back(); i < contained.size(); ++i)
+                if (contained[i].key == key) {
+                    contained[i].digits |= digits;
+                    return;
+                }
+            contained.push_back({key, digits});
+        }
+
+        const Builder& b_;
+        FoldedLine line_;
+        Powers pow_;
+    };
 };
 
 namespace {
@@ -637,6 +663,38 @@ SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gest
                                  fits && !holdsBracket(name) && !holdsBracket(gestures)};
 }
 
+namespace {
+
+// Runs first and second, the second on a thread of its own when `together`; an exception
+// from either is raised once both have ended.
+template <typename First, typename Second>
+void runBoth(bool together, First&& first, Second&& second) {
+    if (!together) {
+        first();
+        second();
+        return;
+    }
+    std::exception_ptr failed;
+    std::thread other([&] {
+        try {
+            second();
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    });
+    try {
+        first();
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+    if (failed)
+        std::rethrow_exception(failed);
+}
+
+} // namespace
+
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
                                const Leads& leads)
     : rows_(std::min(gestureList.count(), nameList.count())), leads_(leads) {
@@ -644,53 +702,44 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
     const KeyParts keyParts(lead, rows_, leads_);
     Builder builder(*this, keyParts);
 
-    // A second thread pays for itself only over many rows.
-    constexpr std::size_t ManyRows = 1 << 16;
+    // A second thread pays for itself only over many rows, or a few thousand keys.
+    constexpr std::size_t ManyRows = 1 << 16, ManyKeys = 1 << 11;
     const auto& rowsOfPart = keyParts.rows();
-    if (rowsOfPart[0] >= ManyRows && rowsOfPart[1] >= ManyRows) {
-        std::exception_ptr failed;
-        std::thread second([&] {
-            try {
-                builder.takeRuns(1, gestureList, nameList);
-            } catch (...) {
-                failed = std::current_exception();
-            }
-        });
-        try {
-            builder.takeRuns(0, gestureList, nameList);
-        } catch (...) {
-            second.join();
-            throw;
-        }
-        second.join();
-        if (failed)
-            std::rethrow_exception(failed);
-    } else {
-        for (std::size_t part = 0; part < KeyParts::Count; ++part)
-            builder.takeRuns(part, gestureList, nameList);
-    }
+    runBoth(
+        rowsOfPart[0] >= ManyRows && rowsOfPart[1] >= ManyRows,
+        [&] { builder.takeRuns(0, gestureList, nameList); },
+        [&] { builder.takeRuns(1, gestureList, nameList); });
     builder.joinParts(runs_);
     builder.finishKeys();
 
-    // Every key must be known before any line is looked at; each key's line is then looked
-    // at once.
+    // Every key must be known before any line is looked at; then each key's line is looked
+    // at once, the first half of the keys and the second half on two threads.
+    const int middle = keyCount_ / 2;
+    Builder::Reader readers[2] = {Builder::Reader(builder), Builder::Reader(builder)};
+    runBoth(
+        std::size_t(keyCount_) >= ManyKeys, [&] { readers[0].collect(0, middle); },
+        [&] { readers[1].collect(middle, keyCount_); });
     containedFrom_.reserve(std::size_t(keyCount_) + 1);
+    for (Builder::Reader& reader : readers) {
+        const std::size_t offset = contained_.size();
+        for (const std::size_t start : reader.starts)
+            containedFrom_.push_back(offset + start);
+        contained_.insert(contained_.end(), reader.contained.begin(), reader.contained.end());
+        LargeVector<Contained>().swap(reader.contained);
+    }
+    containedFrom_.push_back(contained_.size());
+    for (Run& run : runs_)
+        run.containsOthers =
+            containedFrom_[std::size_t(run.key) + 1] > containedFrom_[std::size_t(run.key)];
+
     constexpr int KeptShapes = 1 << 18;
-    if (keyCount_ <= KeptShapes)
+    if (keyCount_ <= KeptShapes) {
         shapes_.reserve(std::size_t(keyCount_));
-    std::vector<bool> containsOthers(std::size_t(keyCount_), false);
-    for (int key = 0; key < keyCount_; ++key) {
-        containedFrom_.push_back(contained_.size());
-        builder.collectContained(key);
-        containsOthers[std::size_t(key)] = contained_.size() > containedFrom_.back();
-        if (keyCount_ <= KeptShapes) {
+        for (int key = 0; key < keyCount_; ++key) {
             const Builder::KeyText text = builder.textOf(key);
             shapes_.push_back(shapeOf(text.name, text.gestures));
         }
     }
-    containedFrom_.push_back(contained_.size());
-    for (Run& run : runs_)
-        run.containsOthers = containsOthers[std::size_t(run.key)];
 }
 
 } // namespace quorvane::combo::detail
