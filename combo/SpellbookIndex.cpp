@@ -604,11 +604,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
                 continue;
             kept |= std::uint64_t(1) << s;
         }
-        const QStringView g = p.row.gestures;
-        const char16_t second = g.size() < 2 ? u'\0' : g[1].unicode();
-        part.runs.emplace_back(
-            p.at, key, lead[p.at],
-            static_cast<unsigned char>(std::min<char16_t>(second, ItemList::OtherLead)));
+        part.runs.emplace_back(p.at, key, p.row.gestures);
     }
 }
 
