@@ -1,10 +1,13 @@
 #pragma once
 
-// Vectors for the engine's big tables, which are read at random: on a system with
-// transparent huge pages such a vector asks for them, so that a lookup in a table of many
-// megabytes does not wait for the address translation as well as for the memory.
+// Vectors for the engine's big tables. Such a table of many megabytes is read at random, so
+// where the system has transparent huge pages it asks for them, sparing the lookups the wait
+// for the address translation; and it takes its memory straight from the system and gives it
+// back when freed, rather than leaving it in the heap, where the freed tables of one index
+// would otherwise stay resident beside the next.
 
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -25,19 +28,36 @@ public:
         const std::size_t bytes = n * sizeof(T);
         if (bytes < HugePage)
             return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
-        const std::size_t rounded = (bytes + HugePage - 1) / HugePage * HugePage;
-        void* p = ::operator new(rounded, std::align_val_t(HugePage));
+        const std::size_t rounded = roundUp(bytes);
 #ifdef MADV_HUGEPAGE
-        ::madvise(p, rounded, MADV_HUGEPAGE); // a hint: without it the pages are small
+        // One huge page more than asked for, so that an aligned stretch can be cut out of it.
+        void* const mapped = ::mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE,
+                                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
+            throw std::bad_alloc();
+        const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
+        const std::uintptr_t aligned = (begin + HugePage - 1) & ~std::uintptr_t(HugePage - 1);
+        if (aligned > begin)
+            ::munmap(mapped, aligned - begin);
+        if (const std::uintptr_t end = begin + rounded + HugePage; end > aligned + rounded)
+            ::munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
+        ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE); // a hint only
+        return reinterpret_cast<T*>(aligned);
+#else
+        return static_cast<T*>(::operator new(rounded, std::align_val_t(HugePage)));
 #endif
-        return static_cast<T*>(p);
     }
     void deallocate(T* p, std::size_t n) noexcept {
         const std::size_t bytes = n * sizeof(T);
-        if (bytes < HugePage)
+        if (bytes < HugePage) {
             ::operator delete(p, std::align_val_t(alignof(T)));
-        else
-            ::operator delete(p, std::align_val_t(HugePage));
+            return;
+        }
+#ifdef MADV_HUGEPAGE
+        ::munmap(p, roundUp(bytes));
+#else
+        ::operator delete(p, std::align_val_t(HugePage));
+#endif
     }
 
     template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept {
@@ -46,6 +66,9 @@ public:
 
 private:
     static constexpr std::size_t HugePage = std::size_t(2) << 20;
+    static std::size_t roundUp(std::size_t bytes) {
+        return (bytes + HugePage - 1) / HugePage * HugePage;
+    }
 };
 
 template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;

@@ -385,7 +385,7 @@ public:
         }
 
         LargeVector<Contained> contained;
-        std::vector<std::size_t> starts; // by key: where its contained keys start
+        LargeVector<std::size_t> starts; // by key: where its contained keys start
 
     private:
         // Looks at the key's line as written with progress 1 and notes every other key in it.
