@@ -8,6 +8,7 @@
 
 #include <QStringView>
 
+#include <cstdint>
 #include <vector>
 
 namespace quorvane::combo::detail {
@@ -35,12 +36,19 @@ struct Listed {
 // one of them; a row led by a character of code 255 or more is always let through.
 SpellbookIndex::Leads leadsLetThrough(QStringView history);
 
+// Work space of the search, kept between keystrokes: whether each key occurs in the pane, and
+// the runs listed, each with its progress.
+struct SearchSpace {
+    std::vector<unsigned char> occurs;
+    std::vector<std::uint64_t> chosen; // run << 3 | progress
+};
+
 // The search proper: rows in order, each listed at its largest matching progress unless its
 // key already occurs in the pane; raises the list error at a matching row without name, the
 // lines found before it staying. The index covers the rows that have a name and whose lead
 // byte the history lets through, and the rows are read from the lists it was built from.
 void searchInto(const SpellbookIndex& index, QStringView history, const ItemList& gestureList,
-                const ItemList& nameList, TextPane& pane, std::vector<unsigned char>& occurs,
+                const ItemList& nameList, TextPane& pane, SearchSpace& space,
                 Listed* listed = nullptr);
 
 } // namespace quorvane::combo::detail

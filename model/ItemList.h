@@ -38,6 +38,10 @@ public:
         const qsizetype begin = row == 0 ? 0 : qsizetype(ends_[std::size_t(row) - 1]);
         return QStringView(chars_).sliced(begin, qsizetype(ends_[std::size_t(row)]) - begin);
     }
+    // Asks for what at(row) reads first to be brought into the cache; changes nothing.
+    void prefetch(qsizetype row) const {
+        __builtin_prefetch(&ends_[std::size_t(row > 0 ? row - 1 : 0)]);
+    }
     QStringList items() const;
     // How many characters the first `rows` items hold together.
     qsizetype characters(qsizetype rows) const {
