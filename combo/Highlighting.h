@@ -19,15 +19,15 @@ struct Place {
 
 // Work space of the highlighting, kept between keystrokes.
 struct HighlightSpace {
-    std::vector<Place> found[MaxProgress + 1];
-    std::vector<qsizetype> boldLines;
+    LargeVector<Place> found[MaxProgress + 1];
+    LargeVector<qsizetype> boldLines;
 };
 
 // What the search and the ordering already know of the pane's lines: line i lists the row
 // whose shape is shapes[order[i]]. Left empty, nothing is known.
 struct KnownShapes {
-    const std::vector<SpellbookIndex::Shape>* shapes = nullptr;
-    const std::vector<qsizetype>* order = nullptr;
+    const LargeVector<SpellbookIndex::Shape>* shapes = nullptr;
+    const LargeVector<qsizetype>* order = nullptr;
 
     // The line's shape when the line holds a single "[", else nullptr: the highlighting then
     // reads the line itself.

@@ -42,8 +42,8 @@ struct Run {
 // falling order, and pass q inserts line q among them: it joins the end of its own run,
 // and every run of smaller keys turns by one (its first line goes to its end). The line left
 // at q always carries the smallest key, so nothing after q ever moves again.
-void exchangeOrder(const std::vector<unsigned>& keys, std::vector<qsizetype>& at,
-                   std::vector<qsizetype>& order) {
+void exchangeOrder(std::span<const unsigned> keys, LargeVector<qsizetype>& at,
+                   LargeVector<qsizetype>& order) {
     const std::size_t n = keys.size();
     at.resize(n);
     for (std::size_t i = 0; i < n; ++i)

@@ -4,6 +4,9 @@
 
 #include <QStringView>
 
+#include "LargeVector.h"
+
+#include <span>
 #include <vector>
 
 namespace quorvane::combo::detail {
@@ -15,7 +18,7 @@ inline unsigned sortKey(QStringView line) {
 
 // The order of lines with these keys: order[i] is the line that goes to position i. `at` is
 // work space.
-void exchangeOrder(const std::vector<unsigned>& keys, std::vector<qsizetype>& at,
-                   std::vector<qsizetype>& order);
+void exchangeOrder(std::span<const unsigned> keys, LargeVector<qsizetype>& at,
+                   LargeVector<qsizetype>& order);
 
 } // namespace quorvane::combo::detail

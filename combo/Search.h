@@ -27,8 +27,8 @@ constexpr bool gestureMatches(char16_t move, char16_t gesture) {
 // What the search leaves besides the pane: for every line, its progress digit and the shape
 // of the row it lists.
 struct Listed {
-    std::vector<unsigned> progress;
-    std::vector<SpellbookIndex::Shape> shapes;
+    LargeVector<unsigned> progress;
+    LargeVector<SpellbookIndex::Shape> shapes;
 };
 
 // The lead bytes (ItemList::leadBytes) of the rows that can match the history: those whose
@@ -39,8 +39,8 @@ SpellbookIndex::Leads leadsLetThrough(QStringView history);
 // Work space of the search, kept between keystrokes: whether each key occurs in the pane, and
 // the runs listed, each with its progress.
 struct SearchSpace {
-    std::vector<unsigned char> occurs;
-    std::vector<std::uint64_t> chosen; // run << 3 | progress
+    LargeVector<unsigned char> occurs;
+    LargeVector<std::uint64_t> chosen; // run << 3 | progress
 };
 
 // The search proper: rows in order, each listed at its largest matching progress unless its

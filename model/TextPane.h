@@ -10,6 +10,8 @@
 
 #include "Colour.h"
 
+#include "LargeVector.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -18,6 +20,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,7 @@ public:
     void setLine(qsizetype i, QStringView text);
     // Puts the lines in a new order: line k becomes the old line order[k]. The lines take
     // the default appearance, as if each had been written.
-    void reorderLines(const std::vector<qsizetype>& order);
+    void reorderLines(std::span<const qsizetype> order);
 
     // Every line followed by CR LF.
     QString text() const;
@@ -109,26 +112,41 @@ private:
     // pane on every keystroke does not allocate.
     class CharBuffer {
     public:
-        const char16_t* data() const { return data_.get(); }
-        char16_t* data() { return data_.get(); }
+        CharBuffer() = default;
+        CharBuffer(CharBuffer&& other) noexcept { swap(other); }
+        CharBuffer& operator=(CharBuffer&& other) noexcept {
+            CharBuffer(std::move(other)).swap(*this);
+            return *this;
+        }
+        ~CharBuffer() {
+            if (data_)
+                LargeAllocator<char16_t>().deallocate(data_, capacity_);
+        }
+        const char16_t* data() const { return data_; }
+        char16_t* data() { return data_; }
         std::size_t size() const { return size_; }
         void clear() { size_ = 0; }
         bool holds(const void* p) const {
             const auto* c = static_cast<const char16_t*>(p);
-            return data_ && c >= data_.get() && c < data_.get() + size_;
+            return data_ && c >= data_ && c < data_ + size_;
         }
         // Makes room for n more characters and returns where they go.
         char16_t* grow(std::size_t n) {
             if (size_ + n > capacity_)
                 reallocate(std::max(capacity_ * 2, size_ + n));
-            char16_t* at = data_.get() + size_;
+            char16_t* at = data_ + size_;
             size_ += n;
             return at;
         }
 
     private:
+        void swap(CharBuffer& other) noexcept {
+            std::swap(data_, other.data_);
+            std::swap(size_, other.size_);
+            std::swap(capacity_, other.capacity_);
+        }
         void reallocate(std::size_t capacity);
-        std::unique_ptr<char16_t[]> data_;
+        char16_t* data_ = nullptr; // not filled beyond size_
         std::size_t size_ = 0;
         std::size_t capacity_ = 0;
     };
@@ -142,10 +160,10 @@ private:
 
     CharBuffer buffer_;
     qsizetype garbage_ = 0; // characters of the buffer that no line uses any more
-    std::vector<Line> lines_;
-    std::vector<Line> spareLines_; // kept for reordering without allocating
-    std::vector<std::uint32_t> attrs_;
-    mutable std::vector<qsizetype> starts_; // starts of the lines before the first stale one
+    LargeVector<Line> lines_;
+    LargeVector<Line> spareLines_; // kept for reordering without allocating
+    LargeVector<std::uint32_t> attrs_;
+    mutable LargeVector<qsizetype> starts_; // starts of the lines before the first stale one
     mutable QString textCache_;
     mutable bool textValid_ = true;
     qsizetype selStart_ = 0;

@@ -1,10 +1,12 @@
 #pragma once
 
-// Vectors for the engine's big tables. Such a table of many megabytes is read at random, so
-// where the system has transparent huge pages it asks for them, sparing the lookups the wait
-// for the address translation; and it takes its memory straight from the system and gives it
-// back when freed, rather than leaving it in the heap, where the freed tables of one index
-// would otherwise stay resident beside the next.
+// Vectors for big tables: the engine's index, the combos pane's lines and the work space of a
+// keystroke. Where the system has transparent huge pages such a vector asks for them: a
+// table of many megabytes read at random then spares its lookups the wait for the address
+// translation, and one filled afresh takes one page fault for every two megabytes rather
+// than for every four kilobytes, which a virtual machine's kernel makes slow. It takes its
+// memory straight from the system and gives it back when freed, rather than leaving it in
+// the heap, where the freed tables of one index would stay resident beside the next.
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +17,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace quorvane::combo::detail {
+namespace quorvane {
 
 template <typename T> class LargeAllocator {
 public:
@@ -73,4 +75,4 @@ private:
 
 template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
 
-} // namespace quorvane::combo::detail
+} // namespace quorvane
