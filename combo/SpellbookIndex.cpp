@@ -71,73 +71,62 @@ private:
     int shift_ = 58;
 };
 
-// Equal keys have equal folded gestures, so the keys fall into two parts by the folded first
-// gesture, and each part is told apart on its own, on a thread of its own when the rows are
-// many. A character of code 255 or more has no lead byte of its own (ItemList::OtherLead),
-// so it belongs to part 0, and so does every folded character that such a character folds to
-// as well: the Kelvin sign and "k", for instance, make one key.
+// Equal keys have equal folded gestures, so the keys fall into two parts by their first two
+// gestures, folded, and each part is told apart on its own, on a thread of its own when the
+// rows are many. The pairs are shared out by their numbers of covered rows.
 class KeyParts {
 public:
     static constexpr std::size_t Count = 2;
 
-    // Shares out the folded first characters of the covered rows by their numbers of rows.
-    KeyParts(const unsigned char* lead, qsizetype rows, const SpellbookIndex::Leads& leads) {
-        std::array<std::size_t, 256> rowsByLead{};
-        for (qsizetype row = 0; row < rows; ++row)
-            ++rowsByLead[lead[row]];
-        std::array<std::size_t, 256> rowsByFolded{};
-        std::array<std::size_t, Count> load{};
-        for (unsigned b = 1; b < 256; ++b) {
-            if (!leads[b])
+    KeyParts(const ItemList& gestureList, qsizetype rows, const SpellbookIndex::Leads& leads)
+        : part_(std::size_t(1) << 16, 0) {
+        const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
+        LargeVector<std::size_t> rowsByPair(part_.size(), 0);
+        for (qsizetype row = 0; row < rows; ++row) {
+            if (!leads[lead[row]])
                 continue;
-            if (const int f = foldedLead(b); f >= 0)
-                rowsByFolded[std::size_t(f)] += rowsByLead[b];
+            if (const int pair = pairOf(gestureList.at(row)); pair >= 0)
+                ++rowsByPair[std::size_t(pair)];
             else
-                load[0] += rowsByLead[b];
+                ++rows_[0];
         }
-        std::array<unsigned, 256> byRows{};
-        for (unsigned f = 0; f < 256; ++f)
-            byRows[f] = f;
-        std::sort(byRows.begin(), byRows.end(),
-                  [&](unsigned x, unsigned y) { return rowsByFolded[x] > rowsByFolded[y]; });
-        for (const unsigned f : byRows) {
-            if (rowsByFolded[f] == 0)
-                break;
-            const std::uint8_t lighter = load[1] < load[0] ? 1 : 0;
-            partOfFolded_[f] = lighter;
-            load[lighter] += rowsByFolded[f];
+        std::vector<std::uint32_t> pairs;
+        for (std::uint32_t pair = 0; pair < rowsByPair.size(); ++pair)
+            if (rowsByPair[pair] > 0)
+                pairs.push_back(pair);
+        std::sort(pairs.begin(), pairs.end(),
+                  [&](std::uint32_t x, std::uint32_t y) { return rowsByPair[x] > rowsByPair[y]; });
+        for (const std::uint32_t pair : pairs) {
+            const std::uint8_t lighter = rows_[1] < rows_[0] ? 1 : 0;
+            part_[pair] = lighter;
+            rows_[lighter] += rowsByPair[pair];
         }
-        for (unsigned b = 0; b < 256; ++b) {
-            const int f = foldedLead(b);
-            partOfLead_[b] = f >= 0 ? partOfFolded_[std::size_t(f)] : 0;
-        }
-        rows_ = load;
     }
 
-    // The part of a row by its lead byte, and of a key by its first gesture, folded.
-    std::size_t ofLead(unsigned char lead) const { return partOfLead_[lead]; }
-    std::size_t ofFolded(char16_t folded) const { return folded < 256 ? partOfFolded_[folded] : 0; }
+    // The part of a key whose gestures start with these folded characters (second 0 for a
+    // key of one gesture).
+    std::size_t of(char16_t first, char16_t second) const {
+        return first < 256 && second < 256 ? part_[std::size_t(first) << 8 | second] : 0;
+    }
+    std::size_t ofGestures(QStringView gestures) const {
+        const int pair = pairOf(gestures);
+        return pair >= 0 ? part_[std::size_t(pair)] : 0;
+    }
     // The covered rows of each part.
     const std::array<std::size_t, Count>& rows() const { return rows_; }
 
 private:
-    // The folded form of the lead byte's character when it decides the part alone, else -1.
-    static int foldedLead(unsigned b) {
-        static const std::array<bool, 256> sharedWithWide = [] {
-            std::array<bool, 256> shared{};
-            for (std::uint32_t c = ItemList::OtherLead; c < 0x10000; ++c)
-                if (const char16_t f = foldCase(char16_t(c)); f < 256)
-                    shared[f] = true;
-            return shared;
-        }();
-        if (b == ItemList::OtherLead)
+    // The folded first two gestures as one number, or -1 when either has a code of 256 or
+    // more: such keys all go to part 0.
+    static int pairOf(QStringView gestures) {
+        if (gestures.isEmpty())
             return -1;
-        const char16_t f = foldCase(char16_t(b));
-        return f < 256 && !sharedWithWide[f] ? int(f) : -1;
+        const char16_t first = foldCase(gestures[0].unicode());
+        const char16_t second = gestures.size() > 1 ? foldCase(gestures[1].unicode()) : u'\0';
+        return first < 256 && second < 256 ? int(first) << 8 | int(second) : -1;
     }
 
-    std::array<std::uint8_t, 256> partOfFolded_{}; // 0 for every character without rows
-    std::array<std::uint8_t, 256> partOfLead_{};
+    std::vector<std::uint8_t> part_; // by pair
     std::array<std::size_t, Count> rows_{};
 };
 
@@ -336,9 +325,10 @@ private:
     }
 
     // Calls f(key number) for every key of the hash whose folded gestures start with the
-    // folded character `lead`, until f returns true.
-    template <typename F> void forEachKey(std::uint64_t h, char16_t lead, F&& f) const {
-        const Part& part = parts[parts_.ofFolded(lead)];
+    // folded characters first and second (0 for a key of one gesture), until f returns true.
+    template <typename F>
+    void forEachKey(std::uint64_t h, char16_t first, char16_t second, F&& f) const {
+        const Part& part = parts[parts_.of(first, second)];
         part.keyByParts.forEach(h, [&](int k) { return f(part.firstKey + k); });
     }
 
@@ -448,7 +438,7 @@ public:
                      unsigned digits, int own) {
             const std::size_t start = b + 2;
             const char16_t* const folded = line_.folded().data();
-            b_.forEachKey(h, folded[start], [&](int k) {
+            b_.forEachKey(h, folded[start], glen > 1 ? folded[start + 1] : u'\0', [&](int k) {
                 const Key& key = b_.keyAt(k);
                 if (key.hash != h || key.nameView().size() != qsizetype(b - from) ||
                     key.gesturesView().size() != glen ||
@@ -564,9 +554,12 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
     bool any = false;
     const auto produce = [&] {
         for (; next < rows; ++next) {
-            if (!leads[lead[next]] || parts_.ofLead(lead[next]) != partNumber)
+            if (!leads[lead[next]])
                 continue;
-            const QStringView name = nameList.at(next), gestures = gestureList.at(next);
+            const QStringView gestures = gestureList.at(next);
+            if (parts_.ofGestures(gestures) != partNumber)
+                continue;
+            const QStringView name = nameList.at(next);
             if (any && sameText(name, lastName) && sameText(gestures, lastGestures))
                 continue;
             any = true;
@@ -579,9 +572,6 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
         }
         return false;
     };
-    // Room for every covered row being a run of its own: memory that is never written takes
-    // none, and the runs do not move as they grow.
-    part.runs.reserve(parts_.rows()[partNumber]);
     LargeVector<std::uint64_t> spellings; // by key: bit s for a run spelt s kept
     while (true) {
         while (produced < consumed + Ahead && produce()) {
@@ -694,15 +684,13 @@ void runBoth(bool together, First&& first, Second&& second) {
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
                                const Leads& leads)
     : rows_(std::min(gestureList.count(), nameList.count())), leads_(leads) {
-    const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
-    const KeyParts keyParts(lead, rows_, leads_);
+    const KeyParts keyParts(gestureList, rows_, leads_);
     Builder builder(*this, keyParts);
 
     // A second thread pays for itself only over many rows, or a few thousand keys.
     constexpr std::size_t ManyRows = 1 << 16, ManyKeys = 1 << 11;
-    const auto& rowsOfPart = keyParts.rows();
     runBoth(
-        rowsOfPart[0] >= ManyRows && rowsOfPart[1] >= ManyRows,
+        keyParts.rows()[0] >= ManyRows && keyParts.rows()[1] >= ManyRows,
         [&] { builder.takeRuns(0, gestureList, nameList); },
         [&] { builder.takeRuns(1, gestureList, nameList); });
     builder.joinParts(runs_);
