@@ -251,44 +251,28 @@ private:
         std::vector<NameLength> lengths; // ascending
         int firstKey = 0;                // the number of its key 0 among all keys
 
-        // What looking up a row's key will read, asked of the memory ahead of the lookup:
-        // the tables are far bigger than the caches, and a lookup that waits for one place
-        // after another spends most of its time waiting. Each step reads what the step before
-        // brought, and the last one tells which key the lookup will most likely find.
+        // Asks for the row's slot to be brought into the cache; changes nothing.
         void prepareSlot(const Row& row) const { keyByParts.prefetch(row.keyHash); }
-        void prepareKey(const Row& row) const {
-            if (const int k = keyByParts.first(row.keyHash); k >= 0)
-                __builtin_prefetch(&keys[std::size_t(k)]);
-        }
-        int prepareText(const Row& row) const {
-            const int k = keyByParts.first(row.keyHash);
-            if (k >= 0) {
-                const Key& key = keys[std::size_t(k)];
-                __builtin_prefetch(key.gestures);
-                __builtin_prefetch(key.name);
-            }
-            return k;
+
+        // Whether the row's key is key k.
+        bool matches(const Row& row, int k) const {
+            const Key& key = keys[std::size_t(k)];
+            return key.hash == row.keyHash && key.gesturesView().size() == row.gestures.size() &&
+                   key.nameView().size() == row.name.size() &&
+                   equalFolded(key.gesturesView(), row.gestures) &&
+                   equalFolded(key.nameView(), row.name);
         }
 
         // The row's key, found or numbered anew. A key that came before is found by one
         // lookup of its name and gestures together, most rows of a big list repeating an
         // earlier key; a key keeps its own spelling and hash, so that confirming it reads
-        // nothing else. The likely key is tried first.
-        int keyOf(const Row& row, int likely) {
+        // nothing else.
+        int keyOf(const Row& row) {
             const QStringView name = row.name, gestures = row.gestures;
             const std::uint64_t h = row.keyHash;
-            const auto matches = [&](int k) {
-                const Key& key = keys[std::size_t(k)];
-                return key.hash == h && key.gesturesView().size() == gestures.size() &&
-                       key.nameView().size() == name.size() &&
-                       equalFolded(key.gesturesView(), gestures) &&
-                       equalFolded(key.nameView(), name);
-            };
-            if (likely >= 0 && matches(likely))
-                return likely;
             int found = -1;
             keyByParts.forEach(h, [&](int k) {
-                if (matches(k))
+                if (matches(row, k))
                     found = k;
                 return found >= 0;
             });
@@ -538,21 +522,23 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
     Part& part = parts[partNumber];
     const qsizetype rows = index_.rows_;
     const Leads& leads = index_.leads_;
-    // The rows are hashed some way ahead of their lookups, and what each lookup will read is
-    // asked for in steps as it comes nearer.
+    // The rows are taken in batches. The lookups of a batch's rows do not wait on one
+    // another, so the memory they read, far more than the caches hold, is fetched for all of
+    // them side by side, step by step: the slots, then the keys the slots hold and their
+    // spellings. A row whose key a row before it in the batch brought in is looked up again
+    // on its own.
     struct Pending {
         Row row;
         qsizetype at;
-        int likely; // the key prepareText found
+        int key;
     };
-    constexpr std::size_t Ahead = 32, Ring = 64;
-    std::array<Pending, Ring> ring{};
-    std::size_t produced = 0, consumed = 0;
+    constexpr std::size_t Batch = 64;
+    std::array<Pending, Batch> batch{};
     const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
     qsizetype next = 0;
     QStringView lastName, lastGestures;
     bool any = false;
-    const auto produce = [&] {
+    const auto produce = [&](Pending& p) {
         for (; next < rows; ++next) {
             if (!leads[lead[next]])
                 continue;
@@ -565,7 +551,6 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
             any = true;
             lastName = name;
             lastGestures = gestures;
-            Pending& p = ring[produced++ % Ring];
             p = {hashed(name, gestures), next++, -1};
             part.prepareSlot(p.row);
             return true;
@@ -573,28 +558,44 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
         return false;
     };
     LargeVector<std::uint64_t> spellings; // by key: bit s for a run spelt s kept
-    while (true) {
-        while (produced < consumed + Ahead && produce()) {
-        }
-        if (consumed == produced)
+    for (;;) {
+        std::size_t n = 0;
+        while (n < Batch && produce(batch[n]))
+            ++n;
+        if (n == 0)
             break;
-        if (consumed + Ahead / 2 < produced)
-            part.prepareKey(ring[(consumed + Ahead / 2) % Ring].row);
-        if (consumed + Ahead / 4 < produced) {
-            Pending& soon = ring[(consumed + Ahead / 4) % Ring];
-            soon.likely = part.prepareText(soon.row);
+        for (std::size_t i = 0; i < n; ++i)
+            batch[i].key = part.keyByParts.first(batch[i].row.keyHash);
+        // Reading what the comparisons below will read, with nothing waiting on it, lets the
+        // reads of the whole batch go on together.
+        char16_t touched = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            if (const int k = batch[i].key; k >= 0) {
+                const Key& key = part.keys[std::size_t(k)];
+                touched |= key.gestures[0];
+                if (key.nameSize > 0)
+                    touched |= key.name[0];
+                if (std::size_t(k) < spellings.size())
+                    touched |= char16_t(spellings[std::size_t(k)]);
+            }
+        // The key's own characters are compared anyway: what was read is only kept alive.
+        asm volatile("" : : "r"(touched));
+        for (std::size_t i = 0; i < n; ++i)
+            if (batch[i].key >= 0 && !part.matches(batch[i].row, batch[i].key))
+                batch[i].key = -1;
+        for (std::size_t i = 0; i < n; ++i) {
+            const Pending& p = batch[i];
+            const int key = p.key >= 0 ? p.key : part.keyOf(p.row);
+            if (std::size_t(key) == spellings.size())
+                spellings.push_back(0);
+            if (const int s = headSpelling(p.row.gestures); s >= 0) {
+                std::uint64_t& kept = spellings[std::size_t(key)];
+                if (kept & (std::uint64_t(1) << s))
+                    continue;
+                kept |= std::uint64_t(1) << s;
+            }
+            part.runs.emplace_back(p.at, key, p.row.gestures);
         }
-        const Pending& p = ring[consumed++ % Ring];
-        const int key = part.keyOf(p.row, p.likely);
-        if (std::size_t(key) == spellings.size())
-            spellings.push_back(0);
-        if (const int s = headSpelling(p.row.gestures); s >= 0) {
-            std::uint64_t& kept = spellings[std::size_t(key)];
-            if (kept & (std::uint64_t(1) << s))
-                continue;
-            kept |= std::uint64_t(1) << s;
-        }
-        part.runs.emplace_back(p.at, key, p.row.gestures);
     }
 }
 
