@@ -1,9 +1,14 @@
 #include "Desktop.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStringList>
+#include <QVersionNumber>
 #include <QWidget>
 #include <QWindow>
 
@@ -120,6 +125,50 @@ Desktop currentDesktop() {
     return QGuiApplication::platformName().startsWith(QLatin1StringView("wayland"))
                ? Desktop::Wayland
                : Desktop::X11;
+}
+
+bool startsOnWayland(const QStringList& arguments, const QString& platformVariable,
+                     const QString& sessionType) {
+    QString platform = platformVariable;
+    // Qt takes "-platform name" and "--platform name"; the last one given counts.
+    for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
+        if (arguments[i] == QLatin1StringView("-platform") ||
+            arguments[i] == QLatin1StringView("--platform"))
+            platform = arguments[++i];
+    if (platform.isEmpty())
+        return sessionType == QLatin1StringView("wayland");
+    return platform.section(QLatin1Char(';'), 0, 0)
+        .trimmed()
+        .startsWith(QLatin1StringView("wayland"));
+}
+
+void chooseWindowFrame(int argc, char* argv[]) {
+#if defined(QUORVANE_DECORATION_KEY) && defined(QUORVANE_INSTALLED_PLUGINS)
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    if (!startsOnWayland(arguments, qEnvironmentVariable("QT_QPA_PLATFORM"),
+                         qEnvironmentVariable("XDG_SESSION_TYPE")) ||
+        qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION"))
+        return;
+    const QVersionNumber running = QLibraryInfo::version();
+    if (running.majorVersion() != QT_VERSION_MAJOR || running.minorVersion() != QT_VERSION_MINOR)
+        return;
+    // The program's own file, wherever it was started from (argv[0] may be a bare name).
+    const QDir programDir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    for (const QString& folder :
+         {QStringLiteral("plugins"), QStringLiteral(QUORVANE_INSTALLED_PLUGINS)}) {
+        const QString plugins = QDir::cleanPath(programDir.filePath(folder));
+        if (QFileInfo(plugins + QLatin1StringView("/wayland-decoration-client")).isDir()) {
+            QCoreApplication::addLibraryPath(plugins);
+            qputenv("QT_WAYLAND_DECORATION", QUORVANE_DECORATION_KEY);
+            return;
+        }
+    }
+#else
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+#endif
 }
 
 bool placesOwnWindow(Desktop desktop) {

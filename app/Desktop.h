@@ -11,6 +11,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QStringList>
 
 #include <initializer_list>
 #include <optional>
@@ -26,6 +27,23 @@ enum class Desktop { X11, Wayland };
 // The desktop of the platform the program runs on: Wayland for Qt's Wayland platforms, X11 for
 // every other one (the offscreen platform behaves like it).
 Desktop currentDesktop();
+
+// Whether Qt will start on its Wayland platform, decided as Qt decides it before the
+// application object exists: the -platform argument, else QT_QPA_PLATFORM (the first of a list),
+// else a Wayland session (XDG_SESSION_TYPE). Only the first of a list counts: when that
+// platform fails to start, another desktop's plugin simply ignores what was chosen for Wayland.
+bool startsOnWayland(const QStringList& arguments, const QString& platformVariable,
+                     const QString& sessionType);
+
+// Before the application object exists. A Wayland compositor without frames of its own (weston)
+// leaves the window's frame to Qt, whose own frame offers minimise and maximise to every window
+// and lets maximise resize even a window of fixed size. The program brings its own frame
+// (ui/decoration/), which offers what the window's flags ask for, as an X11 window manager
+// does; this picks it when Qt will start on Wayland, unless the user named a frame of their own
+// (QT_WAYLAND_DECORATION), the program was built without it, or the Qt it runs with is not the
+// one it was built with (the frame uses Qt's private interfaces). It is found next to the
+// program in the build tree and under the library folder once installed.
+void chooseWindowFrame(int argc, char* argv[]);
 
 // X11: the program places its own window (WindowPlacement.h). Wayland: the compositor does.
 bool placesOwnWindow(Desktop desktop);

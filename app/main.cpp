@@ -1,6 +1,8 @@
-// Start-up: the application title and icon, the window with its stores, FormCreate, the
-// window shown centred with the focus in the move-history field, then the event loop.
+// Start-up: the window frame on Wayland, the application title and icon, the window with its
+// stores, FormCreate, the window shown centred with the focus in the move-history field, then
+// the event loop.
 
+#include "Desktop.h"
 #include "EntryField.h"
 #include "Images.h"
 #include "StartupRules.h"
@@ -36,6 +38,7 @@ QAccessibleInterface* windowAccessible(const QString& className, QObject* object
 } // namespace
 
 int main(int argc, char* argv[]) {
+    quorvane::app::chooseWindowFrame(argc, argv);
     QApplication app(argc, argv);
     // Ties the window to the desktop entry, for the taskbar's icon and grouping.
     QGuiApplication::setDesktopFileName(QStringLiteral(QUORVANE_APP_ID));

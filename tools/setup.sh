@@ -13,6 +13,7 @@ packages=(
     adwaita-qt6
     xvfb xauth xdotool x11-utils x11-apps x11-xserver-utils imagemagick openbox
     weston qt6-wayland libweston-10-dev
+    qt6-wayland-dev qt6-base-private-dev
     desktop-file-utils appstream
     dbus dbus-daemon at-spi2-core python3-pyatspi gir1.2-atspi-2.0
 )
