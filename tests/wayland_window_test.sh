@@ -4,8 +4,10 @@
 # and with the actions a screen reader or switch program uses, and reads it through AT-SPI and
 # the compositor's screenshots; nothing goes through X. Checks the controls' sizes, typing and
 # a history written through assistive technology, the flags, the lookup from a click, the
-# error box, the focus following the pointer, and where the two menus open on a desktop that
-# tells a program where the pointer is only while it is over the program's own windows.
+# error box, the focus following the pointer, where the two menus open on a desktop that
+# tells a program where the pointer is only while it is over the program's own windows, and
+# the window's frame, which the program draws itself on this compositor: no maximise for the
+# fixed-size window, and a close button that ends the program.
 set -euo pipefail
 program=$1
 module=$2
@@ -182,6 +184,8 @@ send button $BTN_RIGHT 0
 message=$(read_atspi find-text --role label --contains "List index") ||
     fail "no error box after a right press on the name list with no row selected"
 [ "$message" = "List index out of bounds (-1)" ] || fail "error message '$message'"
+sleep 0.3
+shot error-box # the window inactive behind the box, for the frame's checks below
 read_atspi action --name OK --role "push button" --action Press >/dev/null || fail "the error box has no OK to press"
 for _ in $(seq 50); do read_atspi --timeout 0 find-text --role label --contains "List index" >/dev/null 2>&1 || break; sleep 0.1; done
 read_atspi --timeout 0 find-text --role label --contains "List index" >/dev/null 2>&1 && fail "the error box stayed open"
@@ -259,6 +263,55 @@ if [ -n "$screenshot" ]; then
     convert "$work/open-click.png" -crop "${fw}x${fh}+$fx+$fy" +repage "$screenshot"
 fi
 kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
+
+# ---- The frame: a title and a close button, as on X11 ----
+# weston draws no frames; the program's own frame offers this fixed-size window no minimise and
+# no maximise. Qt's own frame would have its maximise button 40 pixels left of the window's
+# right edge in the middle of its title bar, and maximise on a double-click of the title bar;
+# both are tried, and the window must keep its size and its place. The grey box (fx fy fw fh) is
+# the frame inside its two outer lines, dark and light.
+title=$((y - fy - 2))
+frame_box() { convert "$work/$1.png" -fill black +opaque 'srgb(239,239,239)' -format '%@' info:; }
+shot frame-before
+before=$(frame_box frame-before)
+click $((fx + fw - 40)) $((fy + 13))
+sleep 0.5
+click $((fx + fw / 2)) $((fy + title / 2))
+click $((fx + fw / 2)) $((fy + title / 2))
+sleep 1
+shot frame-after
+kill -0 "$program_pid" 2>/dev/null || fail "the program ended after clicks on its title bar"
+[ "$(size_of "Quorvane - by Varnhollow")" = 521x549 ] ||
+    fail "the window is $(size_of "Quorvane - by Varnhollow") after clicks on its title bar, expected 521x549"
+[ "$(frame_box frame-after)" = "$before" ] ||
+    fail "the frame moved or changed size after clicks on its title bar: $before, then $(frame_box frame-after)"
+echo "maximise's place and a double-click on the title bar: the window keeps 521x549 at $before"
+
+# The program's frame, not Qt's: its title bar in the selection colour while the window is
+# active, in grey while the error box was in front of it.
+title_pixel() { convert "$work/$1.png" -format "%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]\n" \
+    -crop "1x1+$((fx + 4))+$((fy + title / 2))" info:; }
+if [ -n "$screenshot" ]; then
+    convert "$work/frame-after.png" -crop "$((fw + 4))x40+$((fx - 2))+$((fy - 2))" +repage \
+        "${screenshot%.png}-title-active.png"
+    convert "$work/error-box.png" -crop "$((fw + 4))x40+$((fx - 2))+$((fy - 2))" +repage \
+        "${screenshot%.png}-title-inactive.png"
+    cp "$work/error-box.png" "${screenshot%.png}-error-box.png"
+fi
+read -r r g b < <(title_pixel frame-after)
+[ "$b" -gt $((r + 40)) ] || fail "the active window's title bar is $r,$g,$b, not in the selection colour"
+read -r r g b < <(title_pixel error-box)
+[ "$r" = "$g" ] && [ "$g" = "$b" ] || fail "the inactive window's title bar is $r,$g,$b, not grey"
+echo "the program's frame: title bar blue while active, grey behind the error box"
+
 # The program said nothing of what the compositor refused it.
 if grep -v '^$' "$work/program.log" | grep -q .; then fail "the program wrote to its output"; fi
+
+# The close button, at the title bar's right end, ends the program.
+side=$((title - 6))
+click $((fx + fw + 2 - 7 - side / 2)) $((fy - 2 + 7 + side / 2))
+for _ in $(seq 50); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$program_pid" 2>/dev/null && fail "the program still runs after a click on its close button"
+wait "$program_pid" || fail "the program ended with status $? after its close button"
+echo "the close button ended the program"
 echo "1 passed, 0 failed"
