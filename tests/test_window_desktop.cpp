@@ -86,6 +86,41 @@ private Q_SLOTS:
             QVERIFY(!form.isActiveWindow());
         }
     }
+
+    // The program picks its own window frame only when Qt will start on Wayland, decided as Qt
+    // decides the platform: the argument over the variable over the session.
+    void startsOnWayland_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("variable");
+        QTest::addColumn<QString>("session");
+        QTest::addColumn<bool>("wayland");
+        const QStringList none{u"Quorvane"_s};
+        QTest::newRow("the variable") << none << u"wayland"_s << u""_s << true;
+        QTest::newRow("Wayland with EGL") << none << u"wayland-egl"_s << u"x11"_s << true;
+        QTest::newRow("the first of a list") << none << u"wayland;xcb"_s << u""_s << true;
+        QTest::newRow("Wayland only second") << none << u"xcb;wayland"_s << u"wayland"_s << false;
+        QTest::newRow("X11 in a Wayland session") << none << u"xcb"_s << u"wayland"_s << false;
+        QTest::newRow("a Wayland session") << none << u""_s << u"wayland"_s << true;
+        QTest::newRow("an X11 session") << none << u""_s << u"x11"_s << false;
+        QTest::newRow("the argument over the variable")
+            << QStringList{u"Quorvane"_s, u"-platform"_s, u"wayland"_s} << u"xcb"_s << u""_s
+            << true;
+        QTest::newRow("two dashes, over the session")
+            << QStringList{u"Quorvane"_s, u"--platform"_s, u"offscreen"_s} << u""_s << u"wayland"_s
+            << false;
+        QTest::newRow("the last argument counts")
+            << QStringList{u"Quorvane"_s, u"-platform"_s, u"wayland"_s, u"-platform"_s, u"xcb"_s}
+            << u""_s << u""_s << false;
+        QTest::newRow("an argument without its value")
+            << QStringList{u"Quorvane"_s, u"-platform"_s} << u"wayland"_s << u""_s << true;
+    }
+    void startsOnWayland() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, variable);
+        QFETCH(QString, session);
+        QFETCH(bool, wayland);
+        QCOMPARE(quorvane::app::startsOnWayland(arguments, variable, session), wayland);
+    }
 };
 
 QTEST_MAIN(WindowDesktopTest)
