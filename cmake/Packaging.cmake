@@ -11,7 +11,8 @@ Spanish.")
 set(CPACK_PACKAGE_HOMEPAGE_URL https://quorvane.example/)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
-# The shared libraries come from dpkg-shlibdeps; the platform plugins that draw on X11 or
+# The shared libraries come from dpkg-shlibdeps, those of the window frame for Wayland too
+# (installed with the program, app/CMakeLists.txt); the platform plugins that draw on X11 or
 # Wayland and the fonts the window registers are not linked, so they are named here.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, qt6-wayland, fonts-wine, fonts-dejavu-core")
