@@ -1,5 +1,6 @@
 #include "WaylandTitleBar.h"
 
+#include <QCursor>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QIcon>
@@ -185,6 +186,10 @@ bool WaylandTitleBar::handleMouse(QtWaylandClient::QWaylandInputDevice* inputDev
         setMouseButtons(buttons);
         return false;
     }
+    // Over the frame the pointer is an arrow, whatever the control it came from showed; the
+    // controls set their own again when the pointer comes back to them.
+    if (window()->cursor().shape() != Qt::ArrowCursor)
+        window()->setCursor(Qt::ArrowCursor);
     const TitleButton under = frame.buttonAt(local);
     if (isLeftClicked(buttons)) {
         if (under != TitleButton::None) {
