@@ -271,7 +271,7 @@ kill -0 "$program_pid" 2>/dev/null || fail "the program ended"
 # both are tried, and the window must keep its size and its place. The grey box (fx fy fw fh) is
 # the frame inside its two outer lines, dark and light.
 title=$((y - fy - 2))
-frame_box() { convert "$work/$1.png" -fill black +opaque 'srgb(239,239,239)' -format '%@' info:; }
+frame_box() { convert "$work/$1.png" -fill black +opaque 'srgb(239,239,239)' -format '%@\n' info:; }
 shot frame-before
 before=$(frame_box frame-before)
 click $((fx + fw - 40)) $((fy + 13))
@@ -303,6 +303,20 @@ read -r r g b < <(title_pixel frame-after)
 read -r r g b < <(title_pixel error-box)
 [ "$r" = "$g" ] && [ "$g" = "$b" ] || fail "the inactive window's title bar is $r,$g,$b, not grey"
 echo "the program's frame: title bar blue while active, grey behind the error box"
+
+# A drag on the title bar moves the window with the pointer.
+read -r dx dy <<<"-150 -100"
+send motion $((fx + fw / 2)) $((fy + title / 2))
+send button $BTN_LEFT 1
+for step in 1 2 3 4 5; do send motion $((fx + fw / 2 + dx * step / 5)) $((fy + title / 2 + dy * step / 5)); sleep 0.05; done
+send button $BTN_LEFT 0
+sleep 0.5
+shot frame-moved
+read -r mw mh mx2 my2 < <(frame_box frame-moved | tr 'x+' '  ')
+[ "$mw $mh $mx2 $my2" = "$fw $fh $((fx + dx)) $((fy + dy))" ] ||
+    fail "a drag by $dx,$dy on the title bar left the frame at ${mw}x$mh+$mx2+$my2, from ${fw}x$fh+$fx+$fy"
+fx=$mx2 fy=$my2
+echo "a drag on the title bar moved the window by $dx,$dy"
 
 # The program said nothing of what the compositor refused it.
 if grep -v '^$' "$work/program.log" | grep -q .; then fail "the program wrote to its output"; fi
