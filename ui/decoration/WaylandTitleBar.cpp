@@ -255,24 +255,30 @@ void WaylandTitleBar::titleBarPressed(QtWaylandClient::QWaylandInputDevice* inpu
 }
 
 void WaylandTitleBar::press(TitleButton button) {
-    QWindow* const shown = window();
-    switch (button) {
-    case TitleButton::Close:
-        // As when the compositor asks the window to close: the program may still refuse.
-        shown->close();
-        break;
-    case TitleButton::Maximise:
-        if (shown->windowStates().testFlag(Qt::WindowMaximized))
-            shown->showNormal();
-        else
-            shown->showMaximized();
-        break;
-    case TitleButton::Minimise:
-        shown->showMinimized();
-        break;
-    case TitleButton::None:
-        break;
-    }
+    // Once Qt has finished with the pointer's event: closing or hiding the window may take
+    // its platform window, and this frame with it.
+    QMetaObject::invokeMethod(
+        window(),
+        [button, shown = window()] {
+            switch (button) {
+            case TitleButton::Close:
+                // As when the compositor asks the window to close: the program may refuse.
+                shown->close();
+                break;
+            case TitleButton::Maximise:
+                if (shown->windowStates().testFlag(Qt::WindowMaximized))
+                    shown->showNormal();
+                else
+                    shown->showMaximized();
+                break;
+            case TitleButton::Minimise:
+                shown->showMinimized();
+                break;
+            case TitleButton::None:
+                break;
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void WaylandTitleBar::showPressed(TitleButton button) {
