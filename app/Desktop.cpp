@@ -12,13 +12,14 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+
 #if QUORVANE_XCB
 #include <QDeadlineTimer>
 #include <QThread>
 
 #include <xcb/xcb.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -127,8 +128,8 @@ Desktop currentDesktop() {
                : Desktop::X11;
 }
 
-bool startsOnWayland(const QStringList& arguments, const QString& platformVariable,
-                     const QString& sessionType) {
+bool mayStartOnWayland(const QStringList& arguments, const QString& platformVariable,
+                       const QString& sessionType) {
     QString platform = platformVariable;
     // Qt takes "-platform name" and "--platform name"; the last one given counts.
     for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
@@ -137,9 +138,10 @@ bool startsOnWayland(const QStringList& arguments, const QString& platformVariab
             platform = arguments[++i];
     if (platform.isEmpty())
         return sessionType == QLatin1StringView("wayland");
-    return platform.section(QLatin1Char(';'), 0, 0)
-        .trimmed()
-        .startsWith(QLatin1StringView("wayland"));
+    const QStringList tried = platform.split(QLatin1Char(';'));
+    return std::any_of(tried.cbegin(), tried.cend(), [](const QString& name) {
+        return name.trimmed().startsWith(QLatin1StringView("wayland"));
+    });
 }
 
 void chooseWindowFrame(int argc, char* argv[]) {
@@ -147,8 +149,8 @@ void chooseWindowFrame(int argc, char* argv[]) {
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
-    if (!startsOnWayland(arguments, qEnvironmentVariable("QT_QPA_PLATFORM"),
-                         qEnvironmentVariable("XDG_SESSION_TYPE")) ||
+    if (!mayStartOnWayland(arguments, qEnvironmentVariable("QT_QPA_PLATFORM"),
+                           qEnvironmentVariable("XDG_SESSION_TYPE")) ||
         qEnvironmentVariableIsSet("QT_WAYLAND_DECORATION"))
         return;
     const QVersionNumber running = QLibraryInfo::version();

@@ -28,12 +28,12 @@ enum class Desktop { X11, Wayland };
 // every other one (the offscreen platform behaves like it).
 Desktop currentDesktop();
 
-// Whether Qt will start on its Wayland platform, decided as Qt decides it before the
-// application object exists: the -platform argument, else QT_QPA_PLATFORM (the first of a list),
-// else a Wayland session (XDG_SESSION_TYPE). Only the first of a list counts: when that
-// platform fails to start, another desktop's plugin simply ignores what was chosen for Wayland.
-bool startsOnWayland(const QStringList& arguments, const QString& platformVariable,
-                     const QString& sessionType);
+// Whether Qt may start on its Wayland platform, decided as Qt decides it before the
+// application object exists: the -platform argument, else QT_QPA_PLATFORM, else a Wayland
+// session (XDG_SESSION_TYPE). Qt tries the platforms of a list in turn, so Wayland anywhere in
+// it counts: what is chosen for Wayland is ignored by the other platforms.
+bool mayStartOnWayland(const QStringList& arguments, const QString& platformVariable,
+                       const QString& sessionType);
 
 // Before the application object exists. A Wayland compositor without frames of its own (weston)
 // leaves the window's frame to Qt, whose own frame offers minimise and maximise to every window

@@ -89,7 +89,7 @@ private Q_SLOTS:
 
     // The program picks its own window frame only when Qt will start on Wayland, decided as Qt
     // decides the platform: the argument over the variable over the session.
-    void startsOnWayland_data() {
+    void mayStartOnWayland_data() {
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("variable");
         QTest::addColumn<QString>("session");
@@ -97,8 +97,8 @@ private Q_SLOTS:
         const QStringList none{u"Quorvane"_s};
         QTest::newRow("the variable") << none << u"wayland"_s << u""_s << true;
         QTest::newRow("Wayland with EGL") << none << u"wayland-egl"_s << u"x11"_s << true;
-        QTest::newRow("the first of a list") << none << u"wayland;xcb"_s << u""_s << true;
-        QTest::newRow("Wayland only second") << none << u"xcb;wayland"_s << u"wayland"_s << false;
+        QTest::newRow("Wayland first in a list") << none << u"wayland;xcb"_s << u""_s << true;
+        QTest::newRow("Wayland second in a list") << none << u"xcb;wayland"_s << u""_s << true;
         QTest::newRow("X11 in a Wayland session") << none << u"xcb"_s << u"wayland"_s << false;
         QTest::newRow("a Wayland session") << none << u""_s << u"wayland"_s << true;
         QTest::newRow("an X11 session") << none << u""_s << u"x11"_s << false;
@@ -114,12 +114,12 @@ private Q_SLOTS:
         QTest::newRow("an argument without its value")
             << QStringList{u"Quorvane"_s, u"-platform"_s} << u"wayland"_s << u""_s << true;
     }
-    void startsOnWayland() {
+    void mayStartOnWayland() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, variable);
         QFETCH(QString, session);
         QFETCH(bool, wayland);
-        QCOMPARE(quorvane::app::startsOnWayland(arguments, variable, session), wayland);
+        QCOMPARE(quorvane::app::mayStartOnWayland(arguments, variable, session), wayland);
     }
 };
 
