@@ -67,6 +67,9 @@ send motion 1279 1023
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
 sleep 0.5
+# The sanitize build reports leaks when the program ends; those of Qt's Wayland platform are
+# not the program's.
+export LSAN_OPTIONS=suppressions=$here/wayland/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
