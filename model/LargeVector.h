@@ -37,13 +37,15 @@ public:
                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (mapped == MAP_FAILED)
             throw std::bad_alloc();
-        const auto begin = reinterpret_cast<std::uintptr_t>(mapped);
-        const std::uintptr_t aligned = (begin + HugePage - 1) & ~std::uintptr_t(HugePage - 1);
-        if (aligned > begin)
-            ::munmap(mapped, aligned - begin);
-        if (const std::uintptr_t end = begin + rounded + HugePage; end > aligned + rounded)
-            ::munmap(reinterpret_cast<void*>(aligned + rounded), end - (aligned + rounded));
-        ::madvise(reinterpret_cast<void*>(aligned), rounded, MADV_HUGEPAGE); // a hint only
+        auto* const begin = static_cast<char*>(mapped);
+        const std::size_t skip =
+            (HugePage - reinterpret_cast<std::uintptr_t>(begin) % HugePage) % HugePage;
+        char* const aligned = begin + skip;
+        if (skip > 0)
+            ::munmap(begin, skip);
+        if (skip < HugePage)
+            ::munmap(aligned + rounded, HugePage - skip);
+        ::madvise(aligned, rounded, MADV_HUGEPAGE); // a hint only
         return reinterpret_cast<T*>(aligned);
 #else
         return static_cast<T*>(::operator new(rounded, std::align_val_t(HugePage)));
