@@ -79,9 +79,9 @@ private:
     struct Scratch;
     std::unique_ptr<detail::SpellbookIndex> index_;
     std::unique_ptr<Scratch> scratch_;
-    std::bitset<256> present_; // the lead bytes the gesture list's rows have
+    std::bitset<256> present_; // the lead bytes of the gesture rows that have a name
     quint64 presentRevision_ = 0;
-    bool presentKnown_ = false;
+    qsizetype presentRows_ = -1;
     quint64 gesturesRevision_ = 0;
     quint64 namesRevision_ = 0;
 };

@@ -73,22 +73,30 @@ private:
 
 // Equal keys have equal folded gestures, so the keys fall into two parts by their first two
 // gestures, folded, and each part is told apart on its own, on a thread of its own when the
-// rows are many. The pairs are shared out by their numbers of covered rows.
+// rows are many. The pairs are shared out by their numbers of covered rows, counted on every
+// sixteenth row of a big list: the parts need only be about even, and reading every row's
+// gestures once more would cost a big list of alike rows as much as the rest of its index.
 class KeyParts {
 public:
     static constexpr std::size_t Count = 2;
 
-    KeyParts(const ItemList& gestureList, qsizetype rows, const SpellbookIndex::Leads& leads)
-        : part_(std::size_t(1) << 16, 0) {
+    // A list of fewer rows than `many` keeps all its keys in part 0.
+    KeyParts(const ItemList& gestureList, qsizetype rows, const SpellbookIndex::Leads& leads,
+             std::size_t many) {
+        if (std::size_t(rows) < many)
+            return;
+        part_.assign(std::size_t(1) << 16, 0);
         const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
         LargeVector<std::size_t> rowsByPair(part_.size(), 0);
-        for (qsizetype row = 0; row < rows; ++row) {
+        constexpr qsizetype Few = 1 << 16, Step = 16;
+        const qsizetype step = rows > Few ? Step : 1;
+        for (qsizetype row = 0; row < rows; row += step) {
             if (!leads[lead[row]])
                 continue;
             if (const int pair = pairOf(gestureList.at(row)); pair >= 0)
-                ++rowsByPair[std::size_t(pair)];
+                rowsByPair[std::size_t(pair)] += std::size_t(step);
             else
-                ++rows_[0];
+                rows_[0] += std::size_t(step);
         }
         std::vector<std::uint32_t> pairs;
         for (std::uint32_t pair = 0; pair < rowsByPair.size(); ++pair)
@@ -106,13 +114,15 @@ public:
     // The part of a key whose gestures start with these folded characters (second 0 for a
     // key of one gesture).
     std::size_t of(char16_t first, char16_t second) const {
-        return first < 256 && second < 256 ? part_[std::size_t(first) << 8 | second] : 0;
+        return first < 256 && second < 256 && !part_.empty()
+                   ? part_[std::size_t(first) << 8 | second]
+                   : 0;
     }
     std::size_t ofGestures(QStringView gestures) const {
         const int pair = pairOf(gestures);
-        return pair >= 0 ? part_[std::size_t(pair)] : 0;
+        return pair >= 0 && !part_.empty() ? part_[std::size_t(pair)] : 0;
     }
-    // The covered rows of each part.
+    // The covered rows of each part, about; none exactly when no key is in the part.
     const std::array<std::size_t, Count>& rows() const { return rows_; }
 
 private:
@@ -126,7 +136,7 @@ private:
         return first < 256 && second < 256 ? int(first) << 8 | int(second) : -1;
     }
 
-    std::vector<std::uint8_t> part_; // by pair
+    std::vector<std::uint8_t> part_; // by pair, or empty: every key in part 0
     std::array<std::size_t, Count> rows_{};
 };
 
@@ -542,15 +552,15 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
         for (; next < rows; ++next) {
             if (!leads[lead[next]])
                 continue;
-            const QStringView gestures = gestureList.at(next);
-            if (parts_.ofGestures(gestures) != partNumber)
-                continue;
-            const QStringView name = nameList.at(next);
-            if (any && sameText(name, lastName) && sameText(gestures, lastGestures))
+            // A row like the covered row before it adds nothing, whichever part that is in.
+            const QStringView gestures = gestureList.at(next), name = nameList.at(next);
+            if (any && sameText(gestures, lastGestures) && sameText(name, lastName))
                 continue;
             any = true;
             lastName = name;
             lastGestures = gestures;
+            if (parts_.ofGestures(gestures) != partNumber)
+                continue;
             p = {hashed(name, gestures), next++, -1};
             part.prepareSlot(p.row);
             return true;
@@ -685,15 +695,18 @@ void runBoth(bool together, First&& first, Second&& second) {
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
                                const Leads& leads)
     : rows_(std::min(gestureList.count(), nameList.count())), leads_(leads) {
-    const KeyParts keyParts(gestureList, rows_, leads_);
-    Builder builder(*this, keyParts);
-
     // A second thread pays for itself only over many rows, or a few thousand keys.
     constexpr std::size_t ManyRows = 1 << 16, ManyKeys = 1 << 11;
+    const KeyParts keyParts(gestureList, rows_, leads_, 2 * ManyRows);
+    Builder builder(*this, keyParts);
+    const auto& rowsOfPart = keyParts.rows();
     runBoth(
-        keyParts.rows()[0] >= ManyRows && keyParts.rows()[1] >= ManyRows,
+        rowsOfPart[0] >= ManyRows && rowsOfPart[1] >= ManyRows,
         [&] { builder.takeRuns(0, gestureList, nameList); },
-        [&] { builder.takeRuns(1, gestureList, nameList); });
+        [&] {
+            if (rowsOfPart[1] > 0)
+                builder.takeRuns(1, gestureList, nameList);
+        });
     builder.joinParts(runs_);
     builder.finishKeys();
 
