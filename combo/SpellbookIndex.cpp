@@ -445,8 +445,9 @@ public:
             });
         }
 
-        // A name of the given length may end at b, with few gesture lengths to follow it: each
-        // possible key there is asked of the filter, and only a "maybe" reaches the key table.
+        // A name of the given length may end at b, and gestures of these lengths follow it:
+        // each possible key there is asked of the filter, and only a "maybe" reaches the key
+        // table.
         void noteKeysAt(std::size_t from, std::size_t b, std::uint64_t groupHash, unsigned digits,
                         const LengthSet& gestureLengths, int own, const OwnPlace& ownPlace) {
             const std::size_t a = b - from;
@@ -474,17 +475,7 @@ public:
                 if (group.name.size() != qsizetype(a) ||
                     !equalFolded(line_.folded().data() + from, group.name))
                     return false;
-                group.gestureLengths.forEach([&](qsizetype glen) {
-                    const std::size_t start = b + 2, end = start + std::size_t(glen);
-                    if (glen == 0 || end > line_.size())
-                        return;
-                    if (b == ownPlace.bracket && qsizetype(a) == ownPlace.name &&
-                        glen == ownPlace.gestures)
-                        return; // the row's own key
-                    line_.reach(end);
-                    noteKey(from, b, glen, mix(hashOf(start, end), std::size_t(glen), groupHash),
-                            digits, own);
-                });
+                noteKeysAt(from, b, groupHash, digits, group.gestureLengths, own, ownPlace);
                 return true;
             });
         }
