@@ -41,8 +41,6 @@ bool sameText(QStringView a, QStringView b) {
             std::memcmp(a.data(), b.data(), std::size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
-} // namespace
-
 // A small filter over the keys' hashes, kept in the caches while the lines are looked at:
 // most places in a line hold no key, and the filter says so without reaching the key table.
 // A "maybe" is always confirmed in the table.
@@ -139,6 +137,8 @@ private:
     std::vector<std::uint8_t> part_; // by pair, or empty: every key in part 0
     std::array<std::size_t, Count> rows_{};
 };
+
+} // namespace
 
 // Tells the rows' keys apart and finds the keys that each key's line contains. Its tables
 // serve the building only and go when the index is built.
