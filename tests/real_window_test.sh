@@ -43,12 +43,7 @@ boldness() {
 
 # A right-button press on the gesture list right after start: nothing is selected.
 xdotool mousemove $((x + 300)) $((y + 60)) click 3
-error_box=
-for _ in $(seq 50); do
-    error_box=$(xdotool search --onlyvisible --name "^Quorvane$" 2>/dev/null | head -1 || true)
-    [ -n "$error_box" ] && break
-    sleep 0.1
-done
+error_box=$(wait_for_window '^Quorvane$' 50)
 [ -n "$error_box" ] || fail "no error box captioned 'Quorvane' after a right-click on the list"
 xdotool windowactivate --sync "$error_box" >/dev/null 2>&1 || true
 sleep 0.3
@@ -117,12 +112,7 @@ shot empty_history
 xdotool key alt+s
 sleep 0.5
 xdotool key c g
-dialog=
-for _ in $(seq 50); do
-    dialog=$(xdotool search --onlyvisible --name '^Open$' 2>/dev/null | head -1 || true)
-    [ -n "$dialog" ] && break
-    sleep 0.1
-done
+dialog=$(wait_for_window '^Open$' 50)
 [ -n "$dialog" ] || fail "no Open dialog after Alt+S, C, G"
 sleep 0.5
 xdotool type --delay 30 "$x11_work/skirmish.gestures.txt"

@@ -36,17 +36,24 @@ start_display() {
     sleep 1
 }
 
+# Prints the id of a visible window whose title matches the pattern, waiting up to the given
+# number of tenths of a second for it; prints nothing if none comes.
+wait_for_window() {
+    local found=
+    for _ in $(seq "$2"); do
+        found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
+
 # start_program [environment assignments...]: starts the program, waits for its window and
 # sets window, and x y w h of its client area in screen pixels.
 start_program() {
     env "$@" "$program" >"$x11_work/program.log" 2>&1 &
     x11_pids+=($!)
-    window=
-    for _ in $(seq 100); do
-        window=$(xdotool search --onlyvisible --name '^Quorvane - by Varnhollow$' 2>/dev/null | head -1 || true)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    window=$(wait_for_window '^Quorvane - by Varnhollow$' 100)
     [ -n "$window" ] || fail "no window titled 'Quorvane - by Varnhollow'"
     sleep 0.5
     read -r x y w h < <(xwininfo -id "$window" | awk '/Absolute upper-left X/{x=$NF}
