@@ -58,6 +58,7 @@ public:
         const std::uint64_t b = bits(hash);
         return (words_[word(hash)] & b) == b;
     }
+    void prefetch(std::uint64_t hash) const { __builtin_prefetch(&words_[word(hash)]); }
 
 private:
     std::size_t word(std::uint64_t hash) const { return std::size_t(hash >> shift_); }
@@ -325,6 +326,9 @@ private:
         const Part& part = parts[parts_.of(first, second)];
         part.keyByParts.forEach(h, [&](int k) { return f(part.firstKey + k); });
     }
+    void prefetchKey(std::uint64_t h, char16_t first, char16_t second) const {
+        parts[parts_.of(first, second)].keyByParts.prefetch(h);
+    }
 
     int groupOf(QStringView name, std::uint64_t h) {
         int found = -1;
@@ -362,7 +366,15 @@ public:
         // Looks at the lines of the keys first to last - 1 in turn.
         void collect(int first, int last) {
             starts.reserve(std::size_t(last - first));
+            // The keys' lines lie all over the lists: those of the next keys are asked for
+            // while this one is looked at.
+            constexpr int Ahead = 8;
             for (int key = first; key < last; ++key) {
+                if (key + Ahead < last) {
+                    const Key& next = b_.keyAt(key + Ahead);
+                    __builtin_prefetch(next.name);
+                    __builtin_prefetch(next.gestures);
+                }
                 starts.push_back(contained.size());
                 collectContained(key);
             }
@@ -391,7 +403,7 @@ public:
                         const std::size_t from = b - a;
                         if (a != 0 && !nl.mayMatch(f[from], f[b - 1]))
                             continue;
-                        noteNamesAt(from, b, hashOf(from, b), AllDigits, nl, own, ownPlace);
+                        noteNamesAt(from, b, hashOf(from, b), AllDigits, nl, ownPlace);
                         continue;
                     }
                     // The name would start with the progress digit: try each digit in its place.
@@ -403,22 +415,56 @@ public:
                         const std::uint64_t h =
                             hashOf(0, b) + (std::uint64_t(d) - kept) * pow_(b - 1);
                         line_.folded()[0] = d;
-                        noteNamesAt(0, b, h, 1u << digit, nl, own, ownPlace);
+                        noteNamesAt(0, b, h, 1u << digit, nl, ownPlace);
                         line_.folded()[0] = kept;
                     }
                 }
             });
+            tryProbes(own);
+        }
+
+        // A place of the line where a key may stand, its hash worked out: the places of a
+        // line are asked of the filter, and the few it lets through of the key table, all
+        // at once, so that the reads of one line's places, mostly from memory beyond the
+        // caches, go on side by side rather than one after the other.
+        struct Probe {
+            std::uint64_t hash;
+            std::size_t from, b;
+            qsizetype glen;
+            unsigned digits;
+            char16_t first; // the digit standing in for the line's first character, or 0
+        };
+
+        void tryProbes(int own) {
+            for (const Probe& p : probes_)
+                b_.filter_.prefetch(p.hash);
+            std::size_t kept = 0;
+            const char16_t* const folded = line_.folded().data();
+            for (const Probe& p : probes_)
+                if (b_.filter_.mayHold(p.hash)) {
+                    const std::size_t start = p.b + 2;
+                    b_.prefetchKey(p.hash, folded[start], p.glen > 1 ? folded[start + 1] : u'\0');
+                    probes_[kept++] = p;
+                }
+            probes_.resize(kept);
+            for (const Probe& p : probes_) {
+                const char16_t before = line_.folded()[0];
+                if (p.first != 0)
+                    line_.folded()[0] = p.first;
+                noteKey(p.from, p.b, p.glen, p.hash, p.digits, own);
+                line_.folded()[0] = before;
+            }
+            probes_.clear();
         }
 
         // Names of a length that comes with many gesture lengths are looked up first, so that
         // only their own gesture lengths are tried; the others key by key through the filter.
         void noteNamesAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
-                         const NameLength& nl, int own, const OwnPlace& ownPlace) {
+                         const NameLength& nl, const OwnPlace& ownPlace) {
             if (nl.gestureLengths.count() <= FewLengths)
-                noteKeysAt(from, b, mix(nameHash, b - from), digits, nl.gestureLengths, own,
-                           ownPlace);
+                noteKeysAt(from, b, mix(nameHash, b - from), digits, nl.gestureLengths, ownPlace);
             else
-                noteNameAt(from, b, nameHash, digits, own, ownPlace);
+                noteNameAt(from, b, nameHash, digits, ownPlace);
         }
 
         // The hash of the line's folded characters [from, to), which must have been reached.
@@ -446,10 +492,9 @@ public:
         }
 
         // A name of the given length may end at b, and gestures of these lengths follow it:
-        // each possible key there is asked of the filter, and only a "maybe" reaches the key
-        // table.
+        // each possible key there becomes a probe, which tryProbes asks of the filter.
         void noteKeysAt(std::size_t from, std::size_t b, std::uint64_t groupHash, unsigned digits,
-                        const LengthSet& gestureLengths, int own, const OwnPlace& ownPlace) {
+                        const LengthSet& gestureLengths, const OwnPlace& ownPlace) {
             const std::size_t a = b - from;
             gestureLengths.forEach([&](qsizetype glen) {
                 const std::size_t start = b + 2, end = start + std::size_t(glen);
@@ -460,14 +505,14 @@ public:
                     return; // the row's own key
                 line_.reach(end);
                 const std::uint64_t h = mix(hashOf(start, end), std::size_t(glen), groupHash);
-                if (b_.filter_.mayHold(h))
-                    noteKey(from, b, glen, h, digits, own);
+                probes_.push_back(
+                    {h, from, b, glen, digits, from == 0 ? line_.folded()[0] : u'\0'});
             });
         }
 
         // A name of some group may end at b: note the keys of that group whose gestures follow.
         void noteNameAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
-                        int own, const OwnPlace& ownPlace) {
+                        const OwnPlace& ownPlace) {
             const std::size_t a = b - from;
             const std::uint64_t groupHash = mix(nameHash, a);
             b_.groupByName_.forEach(groupHash, [&](int g) {
@@ -475,7 +520,7 @@ public:
                 if (group.name.size() != qsizetype(a) ||
                     !equalFolded(line_.folded().data() + from, group.name))
                     return false;
-                noteKeysAt(from, b, groupHash, digits, group.gestureLengths, own, ownPlace);
+                noteKeysAt(from, b, groupHash, digits, group.gestureLengths, ownPlace);
                 return true;
             });
         }
@@ -492,6 +537,7 @@ public:
         const Builder& b_;
         FoldedLine line_;
         Powers pow_;
+        std::vector<Probe> probes_;
     };
 };
 
