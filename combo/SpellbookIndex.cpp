@@ -147,15 +147,43 @@ class SpellbookIndex::Builder {
 public:
     Builder(SpellbookIndex& index, const KeyParts& parts) : index_(index), parts_(parts) {}
 
-    // A row's parts and the hashes its key is looked up by.
+    // A short key's folded characters, name then gestures, one byte each, when every one
+    // of them has a code below 256: most rows of a big list are short, and such a key is
+    // confirmed from the bytes beside its hash, without reading the lists where its first
+    // row stands. Keys without them are confirmed by their characters, and the bytes are
+    // then not looked at.
+    struct ShortText {
+        static constexpr qsizetype Room = 23;
+        std::array<unsigned char, Room> bytes{};
+        bool held = false;
+        bool operator==(const ShortText&) const = default;
+    };
+
+    // A row's parts, the hashes its key is looked up by, and its short text.
     struct Row {
         QStringView name, gestures;
         std::uint64_t nameHash = 0, keyHash = 0;
+        ShortText text;
     };
     static Row hashed(QStringView name, QStringView gestures) {
-        const std::uint64_t nameHash = mix(hashFolded(name), std::uint64_t(name.size()));
-        return {name, gestures, nameHash,
-                mix(hashFolded(gestures), std::uint64_t(gestures.size()), nameHash)};
+        Row row{name, gestures, 0, 0, {}};
+        row.text.held = name.size() + gestures.size() <= ShortText::Room;
+        std::size_t at = 0;
+        const auto fold = [&](QStringView piece) {
+            std::uint64_t h = 0;
+            for (const QChar c : piece) {
+                const char16_t f = foldCase(c.unicode());
+                h = h * HashBase + f + 1;
+                if (row.text.held) {
+                    row.text.held = f < 256;
+                    row.text.bytes[at++] = static_cast<unsigned char>(f);
+                }
+            }
+            return h;
+        };
+        row.nameHash = mix(fold(name), std::uint64_t(name.size()));
+        row.keyHash = mix(fold(gestures), std::uint64_t(gestures.size()), row.nameHash);
+        return row;
     }
 
     // The covered rows of one part in order, taken in runs of consecutive rows with the same
@@ -220,13 +248,14 @@ private:
         QStringView name; // the first spelling met; the others differ in letter case only
         LengthSet gestureLengths;
     };
-    // A key's first spelling and its hash, in half a cache line: every row's lookup reads
-    // one, and one that straddled two lines would wait for both.
-    struct alignas(32) Key {
-        Key(QStringView name, QStringView gestures, std::uint64_t hash)
-            : hash(hash), name(reinterpret_cast<const char16_t*>(name.data())),
-              gestures(reinterpret_cast<const char16_t*>(gestures.data())),
-              nameSize(std::uint32_t(name.size())), gesturesSize(std::uint32_t(gestures.size())) {}
+    // A key's first spelling, its hash, its short text and the spellings of its runs kept,
+    // in one cache line: every row's lookup reads one, and mostly nothing else.
+    struct alignas(64) Key {
+        explicit Key(const Row& row)
+            : hash(row.keyHash), name(reinterpret_cast<const char16_t*>(row.name.data())),
+              gestures(reinterpret_cast<const char16_t*>(row.gestures.data())),
+              nameSize(std::uint32_t(row.name.size())),
+              gesturesSize(std::uint32_t(row.gestures.size())), text(row.text) {}
         QStringView nameView() const { return {name, qsizetype(nameSize)}; }
         QStringView gesturesView() const { return {gestures, qsizetype(gesturesSize)}; }
         std::uint64_t hash;
@@ -234,7 +263,10 @@ private:
         const char16_t* gestures;
         // A list holds at most ItemList::MaxCharacters characters, so sizes fit in 32 bits.
         std::uint32_t nameSize, gesturesSize;
+        std::uint64_t spellings = 0; // bit s: a run spelt s (headSpelling) was kept
+        ShortText text;
     };
+    static_assert(sizeof(Key) == 64);
     // The lengths that names come in, each with a quick filter on the folded first and last
     // characters of the names of that length, which rules out most places without hashing,
     // and the lengths of the gesture strings that come with such names.
@@ -265,12 +297,16 @@ private:
         // Asks for the row's slot to be brought into the cache; changes nothing.
         void prepareSlot(const Row& row) const { keyByParts.prefetch(row.keyHash); }
 
-        // Whether the row's key is key k.
+        // Whether the row's key is key k. Keys of one folded text both have a short text
+        // or neither has.
         bool matches(const Row& row, int k) const {
             const Key& key = keys[std::size_t(k)];
-            return key.hash == row.keyHash && key.gesturesView().size() == row.gestures.size() &&
-                   key.nameView().size() == row.name.size() &&
-                   equalFolded(key.gesturesView(), row.gestures) &&
+            if (key.hash != row.keyHash || key.gesturesView().size() != row.gestures.size() ||
+                key.nameView().size() != row.name.size())
+                return false;
+            if (key.text.held || row.text.held)
+                return key.text == row.text;
+            return equalFolded(key.gesturesView(), row.gestures) &&
                    equalFolded(key.nameView(), row.name);
         }
 
@@ -289,7 +325,7 @@ private:
             });
             if (found < 0) {
                 found = int(keys.size());
-                keys.push_back(Key(name, gestures, h));
+                keys.push_back(Key(row));
                 keyByParts.insert(h, found);
                 lengthOf(lengths, name.size()).add(name, gestures.size());
             }
@@ -604,7 +640,6 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
         }
         return false;
     };
-    LargeVector<std::uint64_t> spellings; // by key: bit s for a run spelt s kept
     for (;;) {
         std::size_t n = 0;
         while (n < Batch && produce(batch[n]))
@@ -619,11 +654,12 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
         for (std::size_t i = 0; i < n; ++i)
             if (const int k = batch[i].key; k >= 0) {
                 const Key& key = part.keys[std::size_t(k)];
-                touched |= key.gestures[0];
-                if (key.nameSize > 0)
-                    touched |= key.name[0];
-                if (std::size_t(k) < spellings.size())
-                    touched |= char16_t(spellings[std::size_t(k)]);
+                touched |= key.text.bytes[0];
+                if (!key.text.held) {
+                    touched |= key.gestures[0];
+                    if (key.nameSize > 0)
+                        touched |= key.name[0];
+                }
             }
         // The key's own characters are compared anyway: what was read is only kept alive.
         asm volatile("" : : "r"(touched));
@@ -633,10 +669,8 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
         for (std::size_t i = 0; i < n; ++i) {
             const Pending& p = batch[i];
             const int key = p.key >= 0 ? p.key : part.keyOf(p.row);
-            if (std::size_t(key) == spellings.size())
-                spellings.push_back(0);
             if (const int s = headSpelling(p.row.gestures); s >= 0) {
-                std::uint64_t& kept = spellings[std::size_t(key)];
+                std::uint64_t& kept = part.keys[std::size_t(key)].spellings;
                 if (kept & (std::uint64_t(1) << s))
                     continue;
                 kept |= std::uint64_t(1) << s;

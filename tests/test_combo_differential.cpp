@@ -516,6 +516,18 @@ void ComboDifferentialTest::handmade_data() {
     QTest::newRow("one key spelt apart, wildcard")
         << QStringList{u"sD"_s, u"sD"_s, u"\u017FD"_s, u"SD"_s}
         << QStringList{u"Ess"_s, u"ess"_s, u"ESS"_s, u"Ess"_s} << u"?D"_s;
+    // A key of up to 23 characters with codes below 256 is told by its bytes, a longer one
+    // or one with a wider character by its characters.
+    QTest::newRow("keys around 23 characters, case and last letter apart")
+        << QStringList(8, u"SD"_s)
+        << QStringList{u"abcdefghijklmnopqrstu"_s,      u"ABCDEFGHIJKLMNOPQRSTU"_s,
+                       u"abcdefghijklmnopqrstv"_s,      u"abcdefghijklmnopqrstuv"_s,
+                       u"ABCDEFGHIJKLMNOPQRSTUV"_s,     u"abcdefghijklmnopqrstuw"_s,
+                       u"abcdefghijklmnopqrst\u00DF"_s, u"abcdefghijklmnopqrst\u1E9E"_s}
+        << u"SD"_s;
+    QTest::newRow("keys with a character beyond a byte")
+        << QStringList{u"SD"_s, u"SD"_s, u"SD"_s, u"SD"_s}
+        << QStringList{u"\u03A9mega"_s, u"\u03C9MEGA"_s, u"\u03A9megb"_s, u"omega"_s} << u"SD"_s;
     QTest::newRow("repeated empty rows")
         << QStringList{QString(), QString(), u"D"_s, u"D"_s, QString()}
         << QStringList{QString(), QString(), QString(), QString(), QString()} << u"?D"_s;
