@@ -59,7 +59,7 @@ class SpellbookIndex;
 // The same steps with the spellbook's index kept between keystrokes: which rows share a key
 // and which keys each row's line contains depend on the lists only, so they are worked out
 // again only after a list has been written, or for more rows when a history lets through a
-// first gesture that no history before it did.
+// pair of first gestures that rows have and no history before it did.
 class ComboEngine {
 public:
     ComboEngine();

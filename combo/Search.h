@@ -36,6 +36,10 @@ struct Listed {
 // one of them; a row led by a character of code 255 or more is always let through.
 SpellbookIndex::Leads leadsLetThrough(QStringView history);
 
+// The same tries by the first two gestures they let through: rows of one gesture have only
+// the try of the last move, and a longer try compares the second gesture too.
+SpellbookIndex::Tries triesOf(QStringView history);
+
 // Work space of the search, kept between keystrokes: whether each key occurs in the pane, and
 // the runs listed, each with its progress.
 struct SearchSpace {

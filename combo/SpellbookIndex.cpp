@@ -80,7 +80,7 @@ public:
     static constexpr std::size_t Count = 2;
 
     // A list of fewer rows than `many` keeps all its keys in part 0.
-    KeyParts(const ItemList& gestureList, qsizetype rows, const SpellbookIndex::Leads& leads,
+    KeyParts(const ItemList& gestureList, qsizetype rows, const SpellbookIndex::Coverage& coverage,
              std::size_t many) {
         if (std::size_t(rows) < many)
             return;
@@ -90,9 +90,12 @@ public:
         constexpr qsizetype Few = 1 << 16, Step = 16;
         const qsizetype step = rows > Few ? Step : 1;
         for (qsizetype row = 0; row < rows; row += step) {
-            if (!leads[lead[row]])
+            if (!coverage.leads()[lead[row]])
                 continue;
-            if (const int pair = pairOf(gestureList.at(row)); pair >= 0)
+            const QStringView gestures = gestureList.at(row);
+            if (!coverage.covers(lead[row], SpellbookIndex::Coverage::secondOf(gestures)))
+                continue;
+            if (const int pair = pairOf(gestures); pair >= 0)
                 rowsByPair[std::size_t(pair)] += std::size_t(step);
             else
                 rows_[0] += std::size_t(step);
@@ -604,7 +607,11 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
                                        const ItemList& nameList) {
     Part& part = parts[partNumber];
     const qsizetype rows = index_.rows_;
-    const Leads& leads = index_.leads_;
+    const Coverage& coverage = index_.coverage_;
+    const Leads scanned = coverage.leads();
+    // Part 0 reads every row of the coverage's lead bytes: it notes the second bytes they
+    // have.
+    std::array<Leads, 256>* const present = partNumber == 0 ? &index_.present_ : nullptr;
     // The rows are taken in batches. The lookups of a batch's rows do not wait on one
     // another, so the memory they read, far more than the caches hold, is fetched for all of
     // them side by side, step by step: the slots, then the keys the slots hold and their
@@ -623,10 +630,17 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
     bool any = false;
     const auto produce = [&](Pending& p) {
         for (; next < rows; ++next) {
-            if (!leads[lead[next]])
+            const unsigned char first = lead[next];
+            if (!scanned[first])
+                continue;
+            const QStringView gestures = gestureList.at(next);
+            const unsigned char second = Coverage::secondOf(gestures);
+            if (present)
+                (*present)[first][second] = true;
+            if (!coverage.covers(first, second))
                 continue;
             // A row like the covered row before it adds nothing, whichever part that is in.
-            const QStringView gestures = gestureList.at(next), name = nameList.at(next);
+            const QStringView name = nameList.at(next);
             if (any && sameText(gestures, lastGestures) && sameText(name, lastName))
                 continue;
             any = true;
@@ -712,6 +726,21 @@ void SpellbookIndex::Builder::joinParts(LargeVector<Run>& runs) {
         LargeVector<Run>().swap(part.runs);
 }
 
+bool SpellbookIndex::covers(const Tries& tries, const Leads& present) const {
+    for (std::size_t t = 0; t < tries.count; ++t) {
+        const Leads firsts = tries.firsts[t] & present & ~coverage_.wholeLeads();
+        if (firsts.none())
+            continue;
+        if ((firsts & ~coverage_.leads()).any())
+            return false;
+        for (std::size_t f = firsts._Find_first(); f < firsts.size(); f = firsts._Find_next(f))
+            if ((tries.seconds[t] & present_[f] & ~coverage_.seconds(static_cast<unsigned char>(f)))
+                    .any())
+                return false;
+    }
+    return true;
+}
+
 SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gestures) {
     const int following = int(std::min<qsizetype>(MaxProgress, gestures.size() + 1));
     char16_t next[MaxProgress];
@@ -764,11 +793,11 @@ void runBoth(bool together, First&& first, Second&& second) {
 } // namespace
 
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
-                               const Leads& leads)
-    : rows_(std::min(gestureList.count(), nameList.count())), leads_(leads) {
+                               const Coverage& coverage)
+    : rows_(std::min(gestureList.count(), nameList.count())), coverage_(coverage) {
     // A second thread pays for itself only over many rows, or a few thousand keys.
     constexpr std::size_t ManyRows = 1 << 16, ManyKeys = 1 << 11;
-    const KeyParts keyParts(gestureList, rows_, leads_, 2 * ManyRows);
+    const KeyParts keyParts(gestureList, rows_, coverage_, 2 * ManyRows);
     Builder builder(*this, keyParts);
     const auto& rowsOfPart = keyParts.rows();
     runBoth(
