@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace quorvane::combo::detail {
@@ -24,8 +25,8 @@ constexpr bool gestureMatches(char16_t move, char16_t gesture) {
     return move == asciiUpper(gesture);
 }
 
-// What the search leaves besides the pane: for every line, its progress digit and the shape
-// of the row it lists.
+// What the search leaves besides the pane: for every listed run, as chosen, its progress digit
+// and the shape of its row.
 struct Listed {
     LargeVector<unsigned> progress;
     LargeVector<SpellbookIndex::Shape> shapes;
@@ -41,18 +42,32 @@ SpellbookIndex::Leads leadsLetThrough(QStringView history);
 SpellbookIndex::Tries triesOf(QStringView history);
 
 // Work space of the search, kept between keystrokes: whether each key occurs in the pane, and
-// the runs listed, each with its progress.
+// the rows listed, each with its progress.
 struct SearchSpace {
     LargeVector<unsigned char> occurs;
-    LargeVector<std::uint64_t> chosen; // run << 3 | progress
+    LargeVector<std::uint64_t> chosen; // row << 3 | progress
 };
 
 // The search proper: rows in order, each listed at its largest matching progress unless its
 // key already occurs in the pane; raises the list error at a matching row without name, the
-// lines found before it staying. The index covers the rows that have a name and whose lead
-// byte the history lets through, and the rows are read from the lists it was built from.
+// lines found before it staying. The index covers the rows that have a name and whose first
+// gestures the history lets through, and the rows are read from the lists it was built from.
 void searchInto(const SpellbookIndex& index, QStringView history, const ItemList& gestureList,
-                const ItemList& nameList, TextPane& pane, SearchSpace& space,
-                Listed* listed = nullptr);
+                const ItemList& nameList, TextPane& pane, SearchSpace& space);
+
+// The same in its steps. Which rows are listed depends on the keys alone, so they are chosen
+// first, with their progress (and in `listed`, when given, the shapes the index knows), and
+// their lines written after, when what each line copies from the lists can be asked for
+// ahead, and in any order: line i lists the chosen row order[i], or the i-th with no order.
+// Shapes the index does not keep are worked out as the lines are written.
+void chooseRuns(const SpellbookIndex& index, QStringView history, const ItemList& gestureList,
+                SearchSpace& space, Listed* listed);
+void writeLines(const SpellbookIndex& index, const ItemList& gestureList, const ItemList& nameList,
+                TextPane& pane, const SearchSpace& space, std::span<const qsizetype> order,
+                Listed* listed);
+
+// The first row from `from` on that matches the history, or -1: such a row has no name.
+qsizetype unnamedMatch(QStringView history, const ItemList& gestureList, qsizetype from);
+[[noreturn]] void raiseListError(qsizetype row);
 
 } // namespace quorvane::combo::detail

@@ -36,9 +36,15 @@ bool equalFolded(const char16_t* folded, QStringView b) {
 // Exact equality, inline: the index compares every row with the one before it, and a file
 // of short lines makes that millions of comparisons of a few characters.
 bool sameText(QStringView a, QStringView b) {
-    return a.size() == b.size() &&
-           (a.isEmpty() ||
-            std::memcmp(a.data(), b.data(), std::size_t(a.size()) * sizeof(QChar)) == 0);
+    if (a.size() != b.size())
+        return false;
+    constexpr qsizetype Short = 16;
+    if (a.size() > Short)
+        return std::memcmp(a.data(), b.data(), std::size_t(a.size()) * sizeof(QChar)) == 0;
+    for (qsizetype k = 0; k < a.size(); ++k)
+        if (a[k] != b[k])
+            return false;
+    return true;
 }
 
 // A small filter over the keys' hashes, kept in the caches while the lines are looked at:
@@ -162,30 +168,42 @@ public:
         bool operator==(const ShortText&) const = default;
     };
 
-    // A row's parts, the hashes its key is looked up by, and its short text.
+    // A row's parts, the hashes its key is looked up by, its short text, and how its first
+    // six gestures are spelt beside the folded gestures its key tells: bit k is set when
+    // gesture k differs from its folded form. Two runs of one key with the same spelling
+    // there have the same progress for every history. A gesture whose folded form more than
+    // one character shares besides it (an ASCII capital has only its small letter) is not
+    // told apart by one bit, and such a row has no spelling (-1).
     struct Row {
         QStringView name, gestures;
         std::uint64_t nameHash = 0, keyHash = 0;
         ShortText text;
+        int spelling = 0;
     };
+    // One pass over the row's characters works all of it out.
     static Row hashed(QStringView name, QStringView gestures) {
-        Row row{name, gestures, 0, 0, {}};
+        Row row{name, gestures, 0, 0, {}, 0};
         row.text.held = name.size() + gestures.size() <= ShortText::Room;
         std::size_t at = 0;
-        const auto fold = [&](QStringView piece) {
+        const auto fold = [&](QStringView piece, qsizetype spelt) {
             std::uint64_t h = 0;
-            for (const QChar c : piece) {
-                const char16_t f = foldCase(c.unicode());
+            for (qsizetype k = 0; k < piece.size(); ++k) {
+                const char16_t c = piece[k].unicode();
+                const char16_t f = foldCase(c);
                 h = h * HashBase + f + 1;
                 if (row.text.held) {
                     row.text.held = f < 256;
                     row.text.bytes[at++] = static_cast<unsigned char>(f);
                 }
+                if (k < spelt && f != c)
+                    row.spelling =
+                        c >= u'A' && c <= u'Z' && row.spelling >= 0 ? row.spelling | 1 << k : -1;
             }
             return h;
         };
-        row.nameHash = mix(fold(name), std::uint64_t(name.size()));
-        row.keyHash = mix(fold(gestures), std::uint64_t(gestures.size()), row.nameHash);
+        row.nameHash = mix(fold(name, 0), std::uint64_t(name.size()));
+        row.keyHash =
+            mix(fold(gestures, MaxProgress), std::uint64_t(gestures.size()), row.nameHash);
         return row;
     }
 
@@ -266,7 +284,7 @@ private:
         const char16_t* gestures;
         // A list holds at most ItemList::MaxCharacters characters, so sizes fit in 32 bits.
         std::uint32_t nameSize, gesturesSize;
-        std::uint64_t spellings = 0; // bit s: a run spelt s (headSpelling) was kept
+        std::uint64_t spellings = 0; // bit s: a run spelt s (Row::spelling) was kept
         ShortText text;
     };
     static_assert(sizeof(Key) == 64);
@@ -580,29 +598,6 @@ public:
     };
 };
 
-namespace {
-
-// How a run's first six gestures are spelt beside the folded gestures its key already
-// tells: bit k is set when gesture k differs from its folded form. Two runs of one key with
-// the same spelling there have the same progress for every history. A gesture whose folded
-// form more than one character shares besides it (an ASCII capital has only its small
-// letter) is not told apart by one bit, and such a run has no spelling here (-1).
-int headSpelling(QStringView gestures) {
-    int spelling = 0;
-    const qsizetype head = std::min(MaxProgress, gestures.size());
-    for (qsizetype k = 0; k < head; ++k) {
-        const char16_t c = gestures[k].unicode();
-        if (foldCase(c) == c)
-            continue;
-        if (c < u'A' || c > u'Z')
-            return -1;
-        spelling |= 1 << k;
-    }
-    return spelling;
-}
-
-} // namespace
-
 void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& gestureList,
                                        const ItemList& nameList) {
     Part& part = parts[partNumber];
@@ -683,7 +678,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
         for (std::size_t i = 0; i < n; ++i) {
             const Pending& p = batch[i];
             const int key = p.key >= 0 ? p.key : part.keyOf(p.row);
-            if (const int s = headSpelling(p.row.gestures); s >= 0) {
+            if (const int s = p.row.spelling; s >= 0) {
                 std::uint64_t& kept = part.keys[std::size_t(key)].spellings;
                 if (kept & (std::uint64_t(1) << s))
                     continue;
