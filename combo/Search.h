@@ -58,8 +58,9 @@ void searchInto(const SpellbookIndex& index, QStringView history, const ItemList
 // The same in its steps. Which rows are listed depends on the keys alone, so they are chosen
 // first, with their progress (and in `listed`, when given, the shapes the index knows), and
 // their lines written after, when what each line copies from the lists can be asked for
-// ahead, and in any order: line i lists the chosen row order[i], or the i-th with no order.
-// Shapes the index does not keep are worked out as the lines are written.
+// ahead. The rows are read in the order they were chosen, and the line of the chosen row c
+// written at line placeOf[c], or appended with no placeOf. Shapes the index does not keep
+// are worked out as the lines are written.
 void chooseRuns(const SpellbookIndex& index, QStringView history, const ItemList& gestureList,
                 SearchSpace& space, Listed* listed);
 void writeLines(const SpellbookIndex& index, const ItemList& gestureList, const ItemList& nameList,

@@ -42,6 +42,11 @@ public:
     void addLine(QStringView line);
     // Appends one line made of several pieces, without building it first.
     void addLine(std::initializer_list<QStringView> pieces);
+    // Empties the pane and gives it `count` lines to be written in any order, each once by
+    // placeLine: lines found in one order and listed in another are written where they
+    // belong, rather than written and moved.
+    void placeLines(qsizetype count);
+    void placeLine(qsizetype i, std::initializer_list<QStringView> pieces);
 
     // An empty last line is not counted; an empty pane has 0 lines.
     qsizetype lineCount() const { return qsizetype(lines_.size()); }
@@ -155,6 +160,7 @@ private:
     // The packed formats of at least the line's first `length` characters.
     std::uint32_t* lineAttrs(qsizetype line, qsizetype length);
     void appendToBuffer(QStringView text);
+    Line appendPieces(std::initializer_list<QStringView> pieces);
     void changed(qsizetype firstStaleLine);
     void compact();
 
