@@ -165,8 +165,15 @@ public:
         static constexpr qsizetype Room = 23;
         std::array<unsigned char, Room> bytes{};
         bool held = false;
-        bool operator==(const ShortText&) const = default;
+        // Compared as three words: a call to compare 24 bytes would cost more than they do.
+        bool operator==(const ShortText& other) const {
+            std::array<std::uint64_t, 3> a, b;
+            std::memcpy(a.data(), this, sizeof(a));
+            std::memcpy(b.data(), &other, sizeof(b));
+            return ((a[0] ^ b[0]) | (a[1] ^ b[1]) | (a[2] ^ b[2])) == 0;
+        }
     };
+    static_assert(sizeof(ShortText) == 3 * sizeof(std::uint64_t));
 
     // A row's parts, the hashes its key is looked up by, its short text, and how its first
     // six gestures are spelt beside the folded gestures its key tells: bit k is set when
@@ -538,14 +545,30 @@ public:
             b_.forEachKey(h, folded[start], glen > 1 ? folded[start + 1] : u'\0', [&](int k) {
                 const Key& key = b_.keyAt(k);
                 if (key.hash != h || key.nameView().size() != qsizetype(b - from) ||
-                    key.gesturesView().size() != glen ||
-                    !equalFolded(folded + from, key.nameView()) ||
-                    !equalFolded(folded + start, key.gesturesView()))
+                    key.gesturesView().size() != glen || !sameKey(key, from, start))
                     return false;
                 if (k != own)
                     note(k, digits);
                 return true;
             });
+        }
+
+        // Whether the key's name and gestures, of the sizes the line has room for, are the
+        // line's folded characters from `from` and from `start`. A short key is compared with
+        // the bytes it keeps, without reading the lists.
+        bool sameKey(const Key& key, std::size_t from, std::size_t start) {
+            const char16_t* const folded = line_.folded().data();
+            if (!key.text.held)
+                return equalFolded(folded + from, key.nameView()) &&
+                       equalFolded(folded + start, key.gesturesView());
+            const std::size_t name = key.nameSize;
+            for (std::size_t i = 0; i < name; ++i)
+                if (folded[from + i] != key.text.bytes[i])
+                    return false;
+            for (std::size_t i = 0; i < key.gesturesSize; ++i)
+                if (folded[start + i] != key.text.bytes[name + i])
+                    return false;
+            return true;
         }
 
         // A name of the given length may end at b, and gestures of these lengths follow it:
