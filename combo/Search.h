@@ -9,7 +9,6 @@
 #include <QStringView>
 
 #include <cstdint>
-#include <span>
 #include <vector>
 
 namespace quorvane::combo::detail {
@@ -25,8 +24,8 @@ constexpr bool gestureMatches(char16_t move, char16_t gesture) {
     return move == asciiUpper(gesture);
 }
 
-// What the search leaves besides the pane: for every listed run, as chosen, its progress digit
-// and the shape of its row.
+// What the search leaves besides the pane: for every line, its progress digit and the shape
+// of the row it lists.
 struct Listed {
     LargeVector<unsigned> progress;
     LargeVector<SpellbookIndex::Shape> shapes;
@@ -52,23 +51,14 @@ struct SearchSpace {
 // key already occurs in the pane; raises the list error at a matching row without name, the
 // lines found before it staying. The index covers the rows that have a name and whose first
 // gestures the history lets through, and the rows are read from the lists it was built from.
+//
+// Which rows are listed depends on the keys alone, so they are chosen first, and their lines
+// written after, when what each line copies from the lists can be asked for ahead. Over many
+// runs (twoThreadsFrom or more) the lines are written on a second thread while the runs are
+// still being chosen; below that, a second thread costs more than it saves.
+inline constexpr std::size_t TwoThreadsFrom = std::size_t(1) << 18;
 void searchInto(const SpellbookIndex& index, QStringView history, const ItemList& gestureList,
-                const ItemList& nameList, TextPane& pane, SearchSpace& space);
-
-// The same in its steps. Which rows are listed depends on the keys alone, so they are chosen
-// first, with their progress (and in `listed`, when given, the shapes the index knows), and
-// their lines written after, when what each line copies from the lists can be asked for
-// ahead. The rows are read in the order they were chosen, and the line of the chosen row c
-// written at line placeOf[c], or appended with no placeOf. Shapes the index does not keep
-// are worked out as the lines are written.
-void chooseRuns(const SpellbookIndex& index, QStringView history, const ItemList& gestureList,
-                SearchSpace& space, Listed* listed);
-void writeLines(const SpellbookIndex& index, const ItemList& gestureList, const ItemList& nameList,
-                TextPane& pane, const SearchSpace& space, std::span<const qsizetype> order,
-                Listed* listed);
-
-// The first row from `from` on that matches the history, or -1: such a row has no name.
-qsizetype unnamedMatch(QStringView history, const ItemList& gestureList, qsizetype from);
-[[noreturn]] void raiseListError(qsizetype row);
+                const ItemList& nameList, TextPane& pane, SearchSpace& space,
+                Listed* listed = nullptr, std::size_t twoThreadsFrom = TwoThreadsFrom);
 
 } // namespace quorvane::combo::detail

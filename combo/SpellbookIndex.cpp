@@ -2,14 +2,13 @@
 
 #include "FlatMultiMap.h"
 #include "FoldedLine.h"
+#include "RunBoth.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
-#include <exception>
 #include <limits>
-#include <thread>
 
 namespace quorvane::combo::detail {
 
@@ -238,14 +237,6 @@ public:
                     groups_[std::size_t(g)].gestureLengths.add(qsizetype(key.gesturesSize));
                 }
             }
-    }
-
-    struct KeyText {
-        QStringView name, gestures;
-    };
-    KeyText textOf(int k) const {
-        const Key& key = keyAt(k);
-        return {key.nameView(), key.gesturesView()};
     }
 
 private:
@@ -778,38 +769,6 @@ SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gest
                                  fits && !holdsBracket(name) && !holdsBracket(gestures)};
 }
 
-namespace {
-
-// Runs first and second, the second on a thread of its own when `together`; an exception
-// from either is raised once both have ended.
-template <typename First, typename Second>
-void runBoth(bool together, First&& first, Second&& second) {
-    if (!together) {
-        first();
-        second();
-        return;
-    }
-    std::exception_ptr failed;
-    std::thread other([&] {
-        try {
-            second();
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    });
-    try {
-        first();
-    } catch (...) {
-        other.join();
-        throw;
-    }
-    other.join();
-    if (failed)
-        std::rethrow_exception(failed);
-}
-
-} // namespace
-
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
                                const Coverage& coverage)
     : rows_(std::min(gestureList.count(), nameList.count())), coverage_(coverage) {
@@ -847,15 +806,6 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
     for (Run& run : runs_)
         run.containsOthers =
             containedFrom_[std::size_t(run.key) + 1] > containedFrom_[std::size_t(run.key)];
-
-    constexpr int KeptShapes = 1 << 18;
-    if (keyCount_ <= KeptShapes) {
-        shapes_.reserve(std::size_t(keyCount_));
-        for (int key = 0; key < keyCount_; ++key) {
-            const Builder::KeyText text = builder.textOf(key);
-            shapes_.push_back(shapeOf(text.name, text.gestures));
-        }
-    }
 }
 
 } // namespace quorvane::combo::detail

@@ -42,11 +42,6 @@ public:
     void addLine(QStringView line);
     // Appends one line made of several pieces, without building it first.
     void addLine(std::initializer_list<QStringView> pieces);
-    // Empties the pane and gives it `count` lines to be written in any order, each once by
-    // placeLine: lines found in one order and listed in another are written where they
-    // belong, rather than written and moved.
-    void placeLines(qsizetype count);
-    void placeLine(qsizetype i, std::initializer_list<QStringView> pieces);
 
     // An empty last line is not counted; an empty pane has 0 lines.
     qsizetype lineCount() const { return qsizetype(lines_.size()); }

@@ -8,6 +8,8 @@
 #include "DefaultSpellbook.h"
 #include "Error.h"
 #include "ItemList.h"
+#include "Search.h"
+#include "SpellbookIndex.h"
 #include "TextPane.h"
 #include "TextSplit.h"
 #include "oracle/ComboOracle.h"
@@ -15,6 +17,7 @@
 #include "support/PaneLines.h"
 
 #include <QChar>
+#include <QRandomGenerator>
 #include <QStringList>
 #include <QTest>
 
@@ -201,6 +204,7 @@ private Q_SLOTS:
     void lookupBoldsOnlyItsSpell_data();
     void lookupBoldsOnlyItsSpell();
     void engineFollowsListWrites();
+    void searchOnTwoThreads();
 };
 
 void ComboTest::gestureMatches_data() {
@@ -847,6 +851,68 @@ void ComboTest::engineFollowsListWrites() {
     gestures.setText(u"SD\r\nP\r\n"_s);
     check("two gesture rows", u"SD"_s, names);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// Over many runs the search writes its lines on a second thread while the first still
+// chooses them: it must give what one thread gives, lines, progress digits and shapes, also
+// when a row without a name stops it.
+void ComboTest::searchOnTwoThreads() {
+    QRandomGenerator random(7);
+    const QString letters = u"DFPSWcdpsw"_s;
+    const auto gesturesOf = [&] {
+        QString g;
+        for (int k = 1 + int(random.bounded(7)); k > 0; --k)
+            g += letters[int(random.bounded(letters.size()))];
+        return g;
+    };
+    QStringList gestures, names;
+    for (int row = 0; row < 60'000; ++row) {
+        gestures << gesturesOf();
+        names << (row % 4 == 0 ? gesturesOf().left(2) + u" ["_s + gesturesOf() : gesturesOf());
+    }
+    const ItemList gestureList(gestures.join(u"\r\n"_s));
+    for (const qsizetype namedRows : {qsizetype(names.size()), qsizetype(50'000)}) {
+        const ItemList nameList(names.first(namedRows).join(u"\r\n"_s));
+        combo::detail::SpellbookIndex::Coverage everything;
+        everything.add(combo::detail::SpellbookIndex::Leads().set(),
+                       combo::detail::SpellbookIndex::Leads().set());
+        const combo::detail::SpellbookIndex index(gestureList, nameList, everything);
+        QVERIFY(index.runs().size() > 10'000);
+        for (const QString& history : {u"SD"_s, u"?"_s, u"WFPSFW"_s, u"??????"_s}) {
+            struct Result {
+                QStringList lines;
+                combo::detail::Listed listed;
+                QString error;
+            };
+            const auto searched = [&](std::size_t twoThreadsFrom) {
+                Result r;
+                TextPane pane;
+                combo::detail::SearchSpace space;
+                try {
+                    combo::detail::searchInto(index, history, gestureList, nameList, pane, space,
+                                              &r.listed, twoThreadsFrom);
+                } catch (const Error& e) {
+                    r.error = e.message();
+                }
+                r.lines = linesOf(pane);
+                return r;
+            };
+            const Result one = searched(std::numeric_limits<std::size_t>::max());
+            const Result two = searched(0);
+            QVERIFY(!one.lines.isEmpty());
+            QCOMPARE(two.error, one.error);
+            QCOMPARE(two.lines, one.lines);
+            QVERIFY(std::equal(two.listed.progress.begin(), two.listed.progress.end(),
+                               one.listed.progress.begin(), one.listed.progress.end()));
+            QVERIFY(std::equal(two.listed.shapes.begin(), two.listed.shapes.end(),
+                               one.listed.shapes.begin(), one.listed.shapes.end(),
+                               [](const auto& a, const auto& b) {
+                                   return a.low == b.low && a.high == b.high &&
+                                          a.bracket == b.bracket && a.following == b.following &&
+                                          a.onlyBracket == b.onlyBracket;
+                               }));
+        }
+    }
 }
 
 } // namespace quorvane

@@ -147,7 +147,6 @@ private Q_SLOTS:
     void paneSetTextEqualKeepsSelection();
     void selectionFormats();
     void newLinesArrivePlain();
-    void linesPlacedInAnyOrder();
     void splitting_data();
     void splitting();
     void itemOutOfRange_data();
@@ -318,25 +317,6 @@ void ModelsTest::newLinesArrivePlain() {
     pane.addLine(u"de"_s);
     QCOMPARE(pane.format(0, 0), plain);
     QCOMPARE(pane.text(), u"de\r\n"_s);
-}
-
-// Lines written where they belong, in any order: the text, the positions asked for in
-// between and a piece taken from the pane's own text come out as if appended in order.
-void ModelsTest::linesPlacedInAnyOrder() {
-    TextPane pane = paneOf({u"old"_s});
-    pane.setSelection(0, 3);
-    pane.setSelectionColour(clRed);
-    pane.placeLines(3);
-    QCOMPARE(pane.lineCount(), 3);
-    QCOMPARE(pane.selectionLength(), 0);
-    pane.placeLine(2, {u"2: ", u"Gamma"});
-    QCOMPARE(pane.lineStart(2), 4); // lines 0 and 1 still empty
-    pane.placeLine(0, {u"1: ", u"Alpha", u" [", u"D", u"]"});
-    const QStringView own = pane.lineView(2).sliced(3); // "Gamma", inside the pane's buffer
-    pane.placeLine(1, {u"3: ", own, u"!"});
-    QCOMPARE(pane.text(), u"1: Alpha [D]\r\n3: Gamma!\r\n2: Gamma\r\n"_s);
-    QCOMPARE(pane.lineStart(2), 25);
-    QCOMPARE(pane.format(0, 0), plain);
 }
 
 void ModelsTest::splitting_data() {
