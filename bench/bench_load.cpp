@@ -293,12 +293,12 @@ BENCHMARK(BM_DistinctFirstKeystroke)
     ->Iterations(1);
 
 // A later keystroke: the engine has answered every history above once, as when they were
-// typed before, and answers this one again.
+// typed before, and answers this one again into the same pane, as the window's.
 void BM_DistinctLaterKeystroke(benchmark::State& state) {
     const QString history = QString::fromLatin1(DistinctHistories[state.range(0)]);
     const BothLists& lists = distinctLists();
     static combo::ComboEngine engine;
-    TextPane pane;
+    static TextPane pane;
     for (const char* h : DistinctHistories)
         recompute(engine, lists, QString::fromLatin1(h), pane);
     qsizetype lines = 0;

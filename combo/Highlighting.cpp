@@ -2,6 +2,7 @@
 
 #include "CaseFolding.h"
 #include "Packing.h"
+#include "RunBoth.h"
 
 #include <algorithm>
 #include <array>
@@ -151,13 +152,14 @@ inline void visit(const TextPane& pane, const Patterns& p, const Bracket& b, int
         lineIsBold = true;
 }
 
-// One walk over the text finds, for every "[", which passes find it there and whether its
-// line holds "[history]".
-void findPlaces(const TextPane& pane, const Patterns& p, KnownShapes known, HighlightSpace& space) {
+// One walk over the lines [first, last) finds, for every "[", which passes find it there and
+// whether its line holds "[history]". Position `start` is where the first line starts.
+void findPlaces(const TextPane& pane, const Patterns& p, KnownShapes known, HighlightSpace& space,
+                qsizetype first, qsizetype last, qsizetype start) {
     for (auto& f : space.found)
         f.clear();
     space.boldLines.clear();
-    for (qsizetype line = 0, start = 0; line < pane.lineCount(); ++line) {
+    for (qsizetype line = first; line < last; ++line) {
         const QStringView text = pane.lineView(line);
         const auto bracketAt = [&](qsizetype col) {
             return Bracket{line, col, start + col, text.sliced(col)};
@@ -187,42 +189,57 @@ void findPlaces(const TextPane& pane, const Patterns& p, KnownShapes known, High
 
 // Each search of a pass resumes one past the first character it coloured, so a place
 // that starts there is skipped, as a Find from that point skips it; the first search
-// starts at position 1. Later passes colour over earlier ones.
-void colourPasses(TextPane& pane, int passes, const HighlightSpace& space) {
+// starts at position 1. Later passes colour over earlier ones. The places were found in two
+// stretches of lines, one after the other.
+void colourPasses(TextPane& pane, int passes, const HighlightSpace& first,
+                  const HighlightSpace& second) {
     for (int k = 1; k <= passes; ++k) {
         const Colour colour = k <= 2 ? clBlue : clRed;
         qsizetype resumeAt = 1;
-        for (const Place& p : space.found[k]) {
-            if (p.position < resumeAt)
-                continue;
-            if (p.column + 1 + k <= pane.lineView(p.line).size())
-                pane.setLineColour(p.line, p.column + 1, k, colour);
-            else
-                pane.setColour(p.position + 1, k, colour);
-            resumeAt = p.position + 2;
-        }
+        for (const HighlightSpace* space : {&first, &second})
+            for (const Place& p : space->found[k]) {
+                if (p.position < resumeAt)
+                    continue;
+                if (p.column + 1 + k <= pane.lineView(p.line).size())
+                    pane.setLineColour(p.line, p.column + 1, k, colour);
+                else
+                    pane.setColour(p.position + 1, k, colour);
+                resumeAt = p.position + 2;
+            }
     }
 }
 
 // Bolds the exact matches and selects the last of them whole; with none, the selection is
 // the pane's first six characters when there are six moves or more, else empty at 0.
-void boldAndSelect(TextPane& pane, qsizetype historyLength, const HighlightSpace& space) {
-    for (qsizetype line : space.boldLines)
-        pane.setLineBold(line);
-    if (!space.boldLines.empty())
-        pane.setSelection(pane.lineStart(space.boldLines.back()),
-                          pane.lineView(space.boldLines.back()).size());
+void boldAndSelect(TextPane& pane, qsizetype historyLength, const HighlightSpace& first,
+                   const HighlightSpace& second) {
+    for (const HighlightSpace* space : {&first, &second})
+        for (qsizetype line : space->boldLines)
+            pane.setLineBold(line);
+    const HighlightSpace& last = second.boldLines.empty() ? first : second;
+    if (!last.boldLines.empty())
+        pane.setSelection(pane.lineStart(last.boldLines.back()),
+                          pane.lineView(last.boldLines.back()).size());
     else
         pane.setSelection(0, historyLength >= MaxProgress ? MaxProgress : 0);
 }
 
 } // namespace
 
-void highlight(QStringView history, TextPane& pane, KnownShapes known, HighlightSpace& space) {
+void highlight(QStringView history, TextPane& pane, KnownShapes known, HighlightSpace& space,
+               HighlightSpace& secondHalf) {
     const Patterns patterns(history);
-    findPlaces(pane, patterns, known, space);
-    colourPasses(pane, patterns.passes, space);
-    boldAndSelect(pane, history.size(), space);
+    // The places of a big pane are found in two halves of its lines, side by side; the
+    // lines are only read meanwhile.
+    constexpr qsizetype ManyLines = 1 << 16;
+    const qsizetype lines = pane.lineCount();
+    const qsizetype middle = lines >= ManyLines ? lines / 2 : lines;
+    const qsizetype middleStart = middle < lines ? pane.lineStart(middle) : 0;
+    runBoth(
+        middle < lines, [&] { findPlaces(pane, patterns, known, space, 0, middle, 0); },
+        [&] { findPlaces(pane, patterns, known, secondHalf, middle, lines, middleStart); });
+    colourPasses(pane, patterns.passes, space, secondHalf);
+    boldAndSelect(pane, history.size(), space, secondHalf);
 }
 
 } // namespace quorvane::combo::detail

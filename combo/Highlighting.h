@@ -40,7 +40,9 @@ struct KnownShapes {
 };
 
 // The highlighting, told by `known` which lines have a single "[" whose following
-// characters are known already (for the others it looks at the line itself).
-void highlight(QStringView history, TextPane& pane, KnownShapes known, HighlightSpace& space);
+// characters are known already (for the others it looks at the line itself). A big pane's
+// second half of lines is looked at in `secondHalf`, on a thread of its own.
+void highlight(QStringView history, TextPane& pane, KnownShapes known, HighlightSpace& space,
+               HighlightSpace& secondHalf);
 
 } // namespace quorvane::combo::detail

@@ -205,6 +205,7 @@ private Q_SLOTS:
     void lookupBoldsOnlyItsSpell();
     void engineFollowsListWrites();
     void searchOnTwoThreads();
+    void highlightOfManyLines();
 };
 
 void ComboTest::gestureMatches_data() {
@@ -912,6 +913,32 @@ void ComboTest::searchOnTwoThreads() {
                                           a.onlyBracket == b.onlyBracket;
                                }));
         }
+    }
+}
+
+// A big pane's places are found in two halves of its lines on two threads: the colours,
+// the bold lines and the selection must be those of the line-by-line procedure, with exact
+// matches in both halves and places on either side of the middle.
+void ComboTest::highlightOfManyLines() {
+    QRandomGenerator random(11);
+    const QString letters = u"DFPSWcdpsw"_s;
+    QStringList lines;
+    constexpr int Lines = 70'000;
+    for (int i = 0; i < Lines; ++i) {
+        QString gestures;
+        for (int k = 1 + int(random.bounded(7)); k > 0; --k)
+            gestures += letters[int(random.bounded(letters.size()))];
+        if (i % 9000 == 0)
+            gestures = u"WSD"_s; // an exact match now and then, the last in the second half
+        const QString name = i % 5 == 0 ? u"Odd [SD"_s : u"Spell "_s + QString::number(i);
+        lines << QString::number(1 + i % 6) + u": "_s + name + u" ["_s + gestures + u"]"_s;
+    }
+    for (const QString& history : {u"WSD"_s, u"?D"_s}) {
+        TextPane engine = paneOf(lines), oracle = paneOf(lines);
+        combo::HighlightCombos(history, engine);
+        oracle::HighlightCombos(history, oracle);
+        const QString difference = oracle::paneDifference(oracle, engine, true);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference.left(2000)));
     }
 }
 
