@@ -227,13 +227,12 @@ void boldAndSelect(TextPane& pane, qsizetype historyLength, const HighlightSpace
 } // namespace
 
 void highlight(QStringView history, TextPane& pane, KnownShapes known, HighlightSpace& space,
-               HighlightSpace& secondHalf) {
+               HighlightSpace& secondHalf, qsizetype twoThreadsFrom) {
     const Patterns patterns(history);
     // The places of a big pane are found in two halves of its lines, side by side; the
     // lines are only read meanwhile.
-    constexpr qsizetype ManyLines = 1 << 16;
     const qsizetype lines = pane.lineCount();
-    const qsizetype middle = lines >= ManyLines ? lines / 2 : lines;
+    const qsizetype middle = lines >= twoThreadsFrom ? lines / 2 : lines;
     const qsizetype middleStart = middle < lines ? pane.lineStart(middle) : 0;
     runBoth(
         middle < lines, [&] { findPlaces(pane, patterns, known, space, 0, middle, 0); },

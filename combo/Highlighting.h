@@ -40,9 +40,11 @@ struct KnownShapes {
 };
 
 // The highlighting, told by `known` which lines have a single "[" whose following
-// characters are known already (for the others it looks at the line itself). A big pane's
-// second half of lines is looked at in `secondHalf`, on a thread of its own.
+// characters are known already (for the others it looks at the line itself). A pane of
+// twoThreadsFrom lines or more has its second half of lines looked at in `secondHalf`, on a
+// thread of its own; below that, a second thread costs more than it saves.
+inline constexpr qsizetype HighlightTwoThreadsFrom = qsizetype(1) << 18;
 void highlight(QStringView history, TextPane& pane, KnownShapes known, HighlightSpace& space,
-               HighlightSpace& secondHalf);
+               HighlightSpace& secondHalf, qsizetype twoThreadsFrom = HighlightTwoThreadsFrom);
 
 } // namespace quorvane::combo::detail

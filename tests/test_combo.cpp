@@ -7,6 +7,7 @@
 #include "ComboEngine.h"
 #include "DefaultSpellbook.h"
 #include "Error.h"
+#include "Highlighting.h"
 #include "ItemList.h"
 #include "Search.h"
 #include "SpellbookIndex.h"
@@ -935,7 +936,8 @@ void ComboTest::highlightOfManyLines() {
     }
     for (const QString& history : {u"WSD"_s, u"?D"_s}) {
         TextPane engine = paneOf(lines), oracle = paneOf(lines);
-        combo::HighlightCombos(history, engine);
+        combo::detail::HighlightSpace space, secondHalf;
+        combo::detail::highlight(history, engine, {}, space, secondHalf, Lines / 2);
         oracle::HighlightCombos(history, oracle);
         const QString difference = oracle::paneDifference(oracle, engine, true);
         QVERIFY2(difference.isEmpty(), qPrintable(difference.left(2000)));
