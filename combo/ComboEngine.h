@@ -8,7 +8,8 @@
 // pane, the engine keeps only an index of the two lists (SpellbookIndex), built again when a
 // list is written or a history lets through rows that it does not cover yet. A file per step:
 // Search, Ordering, Highlighting; FoldedLine, Hashing, Packing and FlatMultiMap hold the folded,
-// hashed and packed text they share.
+// hashed and packed text they share, and RunBoth runs two pieces of work side by side when a
+// spellbook is big enough for a second thread to pay.
 
 #include "ItemList.h"
 #include "TextPane.h"
