@@ -159,7 +159,9 @@ void findPlaces(const TextPane& pane, const Patterns& p, KnownShapes known, High
     for (auto& f : space.found)
         f.clear();
     space.boldLines.clear();
+    constexpr qsizetype Ahead = 16;
     for (qsizetype line = first; line < last; ++line) {
+        known.prefetch(line + Ahead);
         const QStringView text = pane.lineView(line);
         const auto bracketAt = [&](qsizetype col) {
             return Bracket{line, col, start + col, text.sliced(col)};

@@ -37,6 +37,11 @@ struct KnownShapes {
         const SpellbookIndex::Shape& shape = (*shapes)[std::size_t((*order)[std::size_t(line)])];
         return shape.onlyBracket ? &shape : nullptr;
     }
+    // The ordering scatters the shapes: the line's is asked for ahead of its turn.
+    void prefetch(qsizetype line) const {
+        if (shapes && line < qsizetype(order->size()))
+            __builtin_prefetch(&(*shapes)[std::size_t((*order)[std::size_t(line)])]);
+    }
 };
 
 // The highlighting, told by `known` which lines have a single "[" whose following
