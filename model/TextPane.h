@@ -155,7 +155,6 @@ private:
     // The packed formats of at least the line's first `length` characters.
     std::uint32_t* lineAttrs(qsizetype line, qsizetype length);
     void appendToBuffer(QStringView text);
-    Line appendPieces(std::initializer_list<QStringView> pieces);
     void changed(qsizetype firstStaleLine);
     void compact();
 
