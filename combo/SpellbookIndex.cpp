@@ -182,13 +182,13 @@ public:
     // told apart by one bit, and such a row has no spelling (-1).
     struct Row {
         QStringView name, gestures;
-        std::uint64_t nameHash = 0, keyHash = 0;
+        std::uint64_t keyHash = 0;
         ShortText text;
         int spelling = 0;
     };
     // One pass over the row's characters works all of it out.
     static Row hashed(QStringView name, QStringView gestures) {
-        Row row{name, gestures, 0, 0, {}, 0};
+        Row row{name, gestures, 0, {}, 0};
         row.text.held = name.size() + gestures.size() <= ShortText::Room;
         std::size_t at = 0;
         const auto fold = [&](QStringView piece, qsizetype spelt) {
@@ -207,9 +207,8 @@ public:
             }
             return h;
         };
-        row.nameHash = mix(fold(name, 0), std::uint64_t(name.size()));
-        row.keyHash =
-            mix(fold(gestures, MaxProgress), std::uint64_t(gestures.size()), row.nameHash);
+        const std::uint64_t nameHash = mix(fold(name, 0), std::uint64_t(name.size()));
+        row.keyHash = mix(fold(gestures, MaxProgress), std::uint64_t(gestures.size()), nameHash);
         return row;
     }
 
