@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace quorvane::combo::detail {
 
@@ -51,7 +52,7 @@ bool sameText(QStringView a, QStringView b) {
 // A "maybe" is always confirmed in the table.
 class KeyFilter {
 public:
-    explicit KeyFilter(std::size_t keys) {
+    explicit KeyFilter(std::size_t keys) : room_(keys) {
         std::size_t words = 64;
         while (words * 64 < 8 * keys) // about eight bits a key: one "maybe" in thirty
             words *= 2;
@@ -64,6 +65,8 @@ public:
         return (words_[word(hash)] & b) == b;
     }
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&words_[word(hash)]); }
+    // How many keys it was sized for.
+    std::size_t room() const { return room_; }
 
 private:
     std::size_t word(std::uint64_t hash) const { return std::size_t(hash >> shift_); }
@@ -73,37 +76,37 @@ private:
     }
     LargeVector<std::uint64_t> words_;
     int shift_ = 58;
+    std::size_t room_;
 };
 
 // Equal keys have equal folded gestures, so the keys fall into two parts by their first two
 // gestures, folded, and each part is told apart on its own, on a thread of its own when the
-// rows are many. The pairs are shared out by their numbers of covered rows, counted on every
-// sixteenth row of a big list: the parts need only be about even, and reading every row's
-// gestures once more would cost a big list of alike rows as much as the rest of its index.
+// rows are many. The pairs are shared out once for the lists, by their numbers of rows,
+// counted on every sixteenth row of a big list: the parts need only be about even, and a key
+// must stay in its part while the index grows. The same count, by the bytes of the rows'
+// first two gestures, tells about how many rows a coverage holds.
 class KeyParts {
 public:
     static constexpr std::size_t Count = 2;
 
     // A list of fewer rows than `many` keeps all its keys in part 0.
-    KeyParts(const ItemList& gestureList, qsizetype rows, const SpellbookIndex::Coverage& coverage,
-             std::size_t many) {
+    KeyParts(const ItemList& gestureList, qsizetype rows, std::size_t many) {
         if (std::size_t(rows) < many)
             return;
         part_.assign(std::size_t(1) << 16, 0);
+        rowsByBytes_.assign(std::size_t(1) << 16, 0);
         const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
         LargeVector<std::size_t> rowsByPair(part_.size(), 0);
-        constexpr qsizetype Few = 1 << 16, Step = 16;
-        const qsizetype step = rows > Few ? Step : 1;
-        for (qsizetype row = 0; row < rows; row += step) {
-            if (!coverage.leads()[lead[row]])
-                continue;
+        constexpr qsizetype Step = 16;
+        std::array<std::size_t, Count> rowsOfPart{};
+        for (qsizetype row = 0; row < rows; row += Step) {
             const QStringView gestures = gestureList.at(row);
-            if (!coverage.covers(lead[row], SpellbookIndex::Coverage::secondOf(gestures)))
-                continue;
+            rowsByBytes_[std::size_t(lead[row]) << 8 |
+                         SpellbookIndex::Coverage::secondOf(gestures)] += Step;
             if (const int pair = pairOf(gestures); pair >= 0)
-                rowsByPair[std::size_t(pair)] += std::size_t(step);
+                rowsByPair[std::size_t(pair)] += std::size_t(Step);
             else
-                rows_[0] += std::size_t(step);
+                rowsOfPart[0] += std::size_t(Step);
         }
         std::vector<std::uint32_t> pairs;
         for (std::uint32_t pair = 0; pair < rowsByPair.size(); ++pair)
@@ -112,10 +115,28 @@ public:
         std::sort(pairs.begin(), pairs.end(),
                   [&](std::uint32_t x, std::uint32_t y) { return rowsByPair[x] > rowsByPair[y]; });
         for (const std::uint32_t pair : pairs) {
-            const std::uint8_t lighter = rows_[1] < rows_[0] ? 1 : 0;
+            const std::uint8_t lighter = rowsOfPart[1] < rowsOfPart[0] ? 1 : 0;
             part_[pair] = lighter;
-            rows_[lighter] += rowsByPair[pair];
+            rowsOfPart[lighter] += rowsByPair[pair];
         }
+        split_ = rowsOfPart[1] > 0;
+    }
+
+    // Whether part 1 has keys at all.
+    bool split() const { return split_; }
+    // About how many rows the coverage holds; 0 for a list of few rows.
+    std::size_t rowsIn(const SpellbookIndex::Coverage& coverage) const {
+        if (rowsByBytes_.empty())
+            return 0;
+        std::size_t rows = 0;
+        const SpellbookIndex::Leads& leads = coverage.leads();
+        for (std::size_t f = leads._Find_first(); f < leads.size(); f = leads._Find_next(f)) {
+            const SpellbookIndex::Leads& seconds = coverage.seconds(static_cast<unsigned char>(f));
+            for (std::size_t s = seconds._Find_first(); s < seconds.size();
+                 s = seconds._Find_next(s))
+                rows += rowsByBytes_[f << 8 | s];
+        }
+        return rows;
     }
 
     // The part of a key whose gestures start with these folded characters (second 0 for a
@@ -129,8 +150,6 @@ public:
         const int pair = pairOf(gestures);
         return pair >= 0 && !part_.empty() ? part_[std::size_t(pair)] : 0;
     }
-    // The covered rows of each part, about; none exactly when no key is in the part.
-    const std::array<std::size_t, Count>& rows() const { return rows_; }
 
 private:
     // The folded first two gestures as one number, or -1 when either has a code of 256 or
@@ -143,17 +162,23 @@ private:
         return first < 256 && second < 256 ? int(first) << 8 | int(second) : -1;
     }
 
-    std::vector<std::uint8_t> part_; // by pair, or empty: every key in part 0
-    std::array<std::size_t, Count> rows_{};
+    std::vector<std::uint8_t> part_;         // by pair, or empty: every key in part 0
+    LargeVector<std::uint32_t> rowsByBytes_; // by the bytes of the first two gestures
+    bool split_ = false;
 };
 
 } // namespace
 
 // Tells the rows' keys apart and finds the keys that each key's line contains. Its tables
-// serve the building only and go when the index is built.
+// stay with the index, so that the rows of the pairs a later history adds are told apart
+// from the keys known already, without taking those again.
 class SpellbookIndex::Builder {
 public:
-    Builder(SpellbookIndex& index, const KeyParts& parts) : index_(index), parts_(parts) {}
+    explicit Builder(SpellbookIndex& index) : index_(index) {}
+
+    // Takes the rows of the pairs `fresh` covers, which the index did not cover before, and
+    // makes the index's runs and contained keys those of all its pairs.
+    void grow(const ItemList& gestureList, const ItemList& nameList, const Coverage& fresh);
 
     // A short key's folded characters, name then gestures, one byte each, when every one
     // of them has a code below 256: most rows of a big list are short, and such a key is
@@ -216,27 +241,21 @@ public:
     // name and the same gestures; a run is kept only when no run before it has its key and
     // the same spelling of its first gestures, as it would find its key in the pane whenever
     // it matched. Parts share nothing they write, so they can be taken at the same time.
-    void takeRuns(std::size_t part, const ItemList& gestureList, const ItemList& nameList);
+    void takeRuns(std::size_t part, const ItemList& gestureList, const ItemList& nameList,
+                  const Coverage& fresh);
 
     // Puts the parts together once they are all taken: the runs in the order of their rows,
-    // the keys numbered part after part.
-    void joinParts(LargeVector<Run>& runs);
+    // the keys numbered part after part, those of part 1 moved up past part 0's new keys.
+    void joinParts();
 
-    // Called once every key is known, before any line is looked at: the filter over all keys,
-    // and the names of the lengths that come with many gesture lengths in groups, each with
-    // the gesture lengths of its own keys.
-    void finishKeys() {
-        filter_ = KeyFilter(std::size_t(index_.keyCount_));
-        for (const Part& part : parts)
-            for (const Key& key : part.keys) {
-                filter_.add(key.hash);
-                const QStringView name = key.nameView();
-                if (lengthOf(name.size()).gestureLengths.count() > FewLengths) {
-                    const int g = groupOf(name, mix(hashFolded(name), std::uint64_t(name.size())));
-                    groups_[std::size_t(g)].gestureLengths.add(qsizetype(key.gesturesSize));
-                }
-            }
-    }
+    // Called once every key is known, before any line is looked at: the filters over all
+    // keys and over the new ones, and the names of the lengths that come with many gesture
+    // lengths in groups, each with the gesture lengths of its own keys.
+    void finishKeys();
+
+    // The contained keys of every key: a new key's line is looked at for all keys, a kept
+    // key's line only for the new ones, which is all it may have gained.
+    void collectContained();
 
 private:
     // The distinct lengths of a name's gesture strings.
@@ -308,9 +327,11 @@ private:
     struct Part {
         FlatMultiMap keyByParts; // mix(gestures hash, length, name's hash) -> key
         LargeVector<Key> keys;
-        LargeVector<Run> runs;
-        std::vector<NameLength> lengths; // ascending
-        int firstKey = 0;                // the number of its key 0 among all keys
+        LargeVector<Run> runs;              // those taken last
+        std::vector<NameLength> lengths;    // ascending
+        std::vector<NameLength> newLengths; // of the keys taken last, ascending
+        int firstKey = 0;                   // the number of its key 0 among all keys
+        std::size_t kept = 0;               // keys from before the rows taken last
 
         // Asks for the row's slot to be brought into the cache; changes nothing.
         void prepareSlot(const Row& row) const { keyByParts.prefetch(row.keyHash); }
@@ -346,6 +367,7 @@ private:
                 keys.push_back(Key(row));
                 keyByParts.insert(h, found);
                 lengthOf(lengths, name.size()).add(name, gestures.size());
+                lengthOf(newLengths, name.size()).add(name, gestures.size());
             }
             return found;
         }
@@ -366,7 +388,12 @@ private:
             at = lengths.insert(at, NameLength{n, {}, {}});
         return *at;
     }
-    NameLength& lengthOf(qsizetype n) { return lengthOf(lengths_, n); }
+    static void merge(std::vector<NameLength>& lengths, const NameLength& nl) {
+        NameLength& all = lengthOf(lengths, nl.length);
+        for (std::size_t i = 0; i < all.edges.size(); ++i)
+            all.edges[i] |= nl.edges[i];
+        all.gestureLengths.add(nl.gestureLengths);
+    }
 
     const Key& keyAt(int k) const {
         const std::size_t p = k < parts[1].firstKey ? 0 : 1;
@@ -377,11 +404,11 @@ private:
     // folded characters first and second (0 for a key of one gesture), until f returns true.
     template <typename F>
     void forEachKey(std::uint64_t h, char16_t first, char16_t second, F&& f) const {
-        const Part& part = parts[parts_.of(first, second)];
+        const Part& part = parts[keyParts_->of(first, second)];
         part.keyByParts.forEach(h, [&](int k) { return f(part.firstKey + k); });
     }
     void prefetchKey(std::uint64_t h, char16_t first, char16_t second) const {
-        parts[parts_.of(first, second)].keyByParts.prefetch(h);
+        parts[keyParts_->of(first, second)].keyByParts.prefetch(h);
     }
 
     int groupOf(QStringView name, std::uint64_t h) {
@@ -403,12 +430,53 @@ public:
     std::array<Part, KeyParts::Count> parts;
 
 private:
+    // Whether key k came with the rows taken last.
+    bool isNew(int k) const {
+        const Part& part = parts[k < parts[1].firstKey ? 0 : 1];
+        return std::size_t(k - part.firstKey) >= part.kept;
+    }
+    // Whether a new key may occur in the line of a kept key. A short line whose only "[" is
+    // its key's own holds another key only with that key's " [" on its own, the other key's
+    // gestures starting as its own do (followed by the "]"): a new key with other first two
+    // gestures is not in it, and its line need not be read.
+    bool mayHoldNew(const Key& key) const {
+        if (!key.text.held)
+            return true;
+        const unsigned char* const text = key.text.bytes.data();
+        const std::size_t name = key.nameSize, gestures = key.gesturesSize;
+        if (std::memchr(text, '[', name + gestures) != nullptr)
+            return true;
+        const std::size_t first = gestures > 0 ? text[name] : ']';
+        if (newPairs_[first << 8])
+            return true;
+        if (gestures == 0)
+            return false;
+        return newPairs_[first << 8 | (gestures > 1 ? text[name + 1] : ']')];
+    }
+    std::size_t newKeys() const {
+        return parts[0].keys.size() - parts[0].kept + parts[1].keys.size() - parts[1].kept;
+    }
+    void addToGroup(const Key& key) {
+        const QStringView name = key.nameView();
+        const int g = groupOf(name, mix(hashFolded(name), std::uint64_t(name.size())));
+        groups_[std::size_t(g)].gestureLengths.add(qsizetype(key.gesturesSize));
+    }
+
+private:
     SpellbookIndex& index_;
-    const KeyParts& parts_;
+    // Made at the first rows taken: a list none of whose pairs a history lets through is
+    // not read for it.
+    std::optional<KeyParts> keyParts_;
     LargeVector<NameGroup> groups_;
-    std::vector<NameLength> lengths_; // ascending, of all parts
-    FlatMultiMap groupByName_;        // mix(name hash, length) -> group
-    KeyFilter filter_{0};
+    std::vector<NameLength> lengths_;    // ascending, of all parts
+    std::vector<NameLength> newLengths_; // ascending, of the keys taken last
+    std::vector<qsizetype> grouped_;     // the name lengths whose keys are in groups
+    FlatMultiMap groupByName_;           // mix(name hash, length) -> group
+    KeyFilter filter_{0};                // over all keys
+    KeyFilter newFilter_{0};             // over the keys taken last
+    // The folded first two gestures of the keys taken last whose both are below 256 (the
+    // second 0 for a key of one gesture).
+    std::bitset<1 << 16> newPairs_;
 
 public:
     // Looks at lines for the keys they contain. It only reads the builder's tables, so each
@@ -417,20 +485,27 @@ public:
     public:
         explicit Reader(const Builder& builder) : b_(builder) {}
 
-        // Looks at the lines of the keys first to last - 1 in turn.
+        // Looks at the lines of the keys first to last - 1 in turn: a new key's for every
+        // key, a kept key's for the new keys only.
         void collect(int first, int last) {
             starts.reserve(std::size_t(last - first));
             // The keys' lines lie all over the lists: those of the next keys are asked for
             // while this one is looked at.
             constexpr int Ahead = 8;
+            const auto looked = [&](int key) {
+                return b_.isNew(key) || b_.mayHoldNew(b_.keyAt(key));
+            };
             for (int key = first; key < last; ++key) {
-                if (key + Ahead < last) {
+                if (key + Ahead < last && looked(key + Ahead)) {
                     const Key& next = b_.keyAt(key + Ahead);
                     __builtin_prefetch(next.name);
                     __builtin_prefetch(next.gestures);
                 }
                 starts.push_back(contained.size());
-                collectContained(key);
+                if (b_.isNew(key))
+                    collectContained(key, b_.lengths_, b_.filter_, false);
+                else if (b_.mayHoldNew(b_.keyAt(key)))
+                    collectContained(key, b_.newLengths_, b_.newFilter_, true);
             }
         }
 
@@ -438,8 +513,12 @@ public:
         LargeVector<std::size_t> starts; // by key: where its contained keys start
 
     private:
-        // Looks at the key's line as written with progress 1 and notes every other key in it.
-        void collectContained(int own) {
+        // Looks at the key's line as written with progress 1 and notes every other key in it
+        // that has a name of one of these lengths and passes the filter, or only the new
+        // keys among them.
+        void collectContained(int own, const std::vector<NameLength>& lengths,
+                              const KeyFilter& filter, bool onlyNew) {
+            onlyNew_ = onlyNew;
             const Key& key = b_.keyAt(own);
             const QStringView name = key.nameView(), gestures = key.gesturesView();
             line_.assign(name, gestures);
@@ -449,7 +528,7 @@ public:
             line_.forEachBracket([&](std::size_t b) {
                 line_.reach(b);
                 const std::u16string& f = line_.folded();
-                for (const NameLength& nl : b_.lengths_) {
+                for (const NameLength& nl : lengths) {
                     const std::size_t a = std::size_t(nl.length);
                     if (a > b)
                         break;
@@ -474,7 +553,7 @@ public:
                     }
                 }
             });
-            tryProbes(own);
+            tryProbes(own, filter);
         }
 
         // A place of the line where a key may stand, its hash worked out: the places of a
@@ -489,13 +568,13 @@ public:
             char16_t first; // the digit standing in for the line's first character, or 0
         };
 
-        void tryProbes(int own) {
+        void tryProbes(int own, const KeyFilter& filter) {
             for (const Probe& p : probes_)
-                b_.filter_.prefetch(p.hash);
+                filter.prefetch(p.hash);
             std::size_t kept = 0;
             const char16_t* const folded = line_.folded().data();
             for (const Probe& p : probes_)
-                if (b_.filter_.mayHold(p.hash)) {
+                if (filter.mayHold(p.hash)) {
                     const std::size_t start = p.b + 2;
                     b_.prefetchKey(p.hash, folded[start], p.glen > 1 ? folded[start + 1] : u'\0');
                     probes_[kept++] = p;
@@ -535,7 +614,8 @@ public:
             b_.forEachKey(h, folded[start], glen > 1 ? folded[start + 1] : u'\0', [&](int k) {
                 const Key& key = b_.keyAt(k);
                 if (key.hash != h || key.nameView().size() != qsizetype(b - from) ||
-                    key.gesturesView().size() != glen || !sameKey(key, from, start))
+                    key.gesturesView().size() != glen || (onlyNew_ && !b_.isNew(k)) ||
+                    !sameKey(key, from, start))
                     return false;
                 if (k != own)
                     note(k, digits);
@@ -608,14 +688,14 @@ public:
         FoldedLine line_;
         Powers pow_;
         std::vector<Probe> probes_;
+        bool onlyNew_ = false;
     };
 };
 
 void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& gestureList,
-                                       const ItemList& nameList) {
+                                       const ItemList& nameList, const Coverage& coverage) {
     Part& part = parts[partNumber];
     const qsizetype rows = index_.rows_;
-    const Coverage& coverage = index_.coverage_;
     const Leads scanned = coverage.leads();
     // Part 0 reads every row of the coverage's lead bytes: it notes the second bytes they
     // have.
@@ -654,7 +734,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
             any = true;
             lastName = name;
             lastGestures = gestures;
-            if (parts_.ofGestures(gestures) != partNumber)
+            if (keyParts_->ofGestures(gestures) != partNumber)
                 continue;
             p = {hashed(name, gestures), next++, -1};
             part.prepareSlot(p.row);
@@ -702,36 +782,173 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
     }
 }
 
-void SpellbookIndex::Builder::joinParts(LargeVector<Run>& runs) {
-    int keys = 0;
+void SpellbookIndex::Builder::joinParts() {
+    // Part 1's kept keys move up by the keys part 0 has gained; every kept number in the
+    // runs and in the contained keys is moved with them.
+    const int keptFirst1 = parts[1].firstKey;
+    const int shift = int(parts[0].keys.size()) - keptFirst1;
+    const auto moved = [&](int k) { return k < keptFirst1 ? k : k + shift; };
+    parts[0].firstKey = 0;
+    parts[1].firstKey = int(parts[0].keys.size());
+    index_.keyCount_ = int(parts[0].keys.size() + parts[1].keys.size());
+    lengths_.clear();
+    newLengths_.clear();
     for (Part& part : parts) {
-        part.firstKey = keys;
-        keys += int(part.keys.size());
-        for (const NameLength& nl : part.lengths) {
-            NameLength& all = lengthOf(nl.length);
-            for (std::size_t i = 0; i < all.edges.size(); ++i)
-                all.edges[i] |= nl.edges[i];
-            all.gestureLengths.add(nl.gestureLengths);
-        }
+        for (const NameLength& nl : part.lengths)
+            merge(lengths_, nl);
+        for (const NameLength& nl : part.newLengths)
+            merge(newLengths_, nl);
+        part.newLengths.clear();
     }
-    index_.keyCount_ = keys;
-    // The parts' runs merged by row, each part's keys after the parts before it.
+    if (shift != 0)
+        for (Contained& c : index_.contained_)
+            c.key = moved(c.key);
+
+    // The kept runs and each part's new ones merged by row, in place from the end. The runs
+    // are given room once for a run on every row, which no index outgrows: memory is taken
+    // only where runs are written, and a growth neither copies the kept runs to fresh memory
+    // nor takes them twice.
     static_assert(KeyParts::Count == 2);
+    LargeVector<Run>& runs = index_.runs_;
     const LargeVector<Run>& a = parts[0].runs;
     const LargeVector<Run>& b = parts[1].runs;
-    runs.reserve(a.size() + b.size());
-    const int shift = parts[1].firstKey;
-    std::size_t i = 0, j = 0;
-    while (i < a.size() || j < b.size()) {
-        if (j == b.size() || (i < a.size() && a[i].row() < b[j].row())) {
-            runs.push_back(a[i++]);
+    if (a.empty() && b.empty())
+        return;
+    const std::size_t keptRuns = runs.size();
+    runs.reserve(std::max(keptRuns + a.size() + b.size(), std::size_t(index_.rows_)));
+    if (shift != 0)
+        for (Run& run : runs)
+            run.key = moved(run.key);
+    const int firstKey1 = parts[1].firstKey;
+    for (std::size_t n = a.size() + b.size(); n > 0; --n)
+        runs.push_back(a.empty() ? b.front() : a.front());
+    std::size_t to = runs.size(), k = keptRuns, i = a.size(), j = b.size();
+    while (i > 0 || j > 0) {
+        const qsizetype rk = k > 0 ? runs[k - 1].row() : -1;
+        const qsizetype ra = i > 0 ? a[i - 1].row() : -1;
+        const qsizetype rb = j > 0 ? b[j - 1].row() : -1;
+        if (rk > ra && rk > rb) {
+            runs[--to] = runs[--k];
+        } else if (ra > rb) {
+            runs[--to] = a[--i];
         } else {
-            runs.push_back(b[j++]);
-            runs.back().key += shift;
+            runs[--to] = b[--j];
+            runs[to].key += firstKey1;
         }
     }
     for (Part& part : parts)
         LargeVector<Run>().swap(part.runs);
+}
+
+void SpellbookIndex::Builder::finishKeys() {
+    const std::size_t keys = std::size_t(index_.keyCount_);
+    // The filter over all keys is made with room for as many again, so that most growths
+    // only add their keys to it.
+    const bool remade = keys > filter_.room();
+    if (remade)
+        filter_ = KeyFilter(2 * keys);
+    newFilter_ = KeyFilter(newKeys());
+    newPairs_.reset();
+    for (const Part& part : parts)
+        for (std::size_t k = remade ? 0 : part.kept; k < part.keys.size(); ++k) {
+            const Key& key = part.keys[k];
+            filter_.add(key.hash);
+            if (k < part.kept)
+                continue;
+            newFilter_.add(key.hash);
+            // A short key's folded gestures are beside it; a long one's are read.
+            const auto folded = [&](std::size_t i) -> char16_t {
+                if (i >= key.gesturesSize)
+                    return u'\0';
+                return key.text.held ? key.text.bytes[key.nameSize + i] : foldCase(key.gestures[i]);
+            };
+            const char16_t first = folded(0), second = folded(1);
+            if (first < 256 && second < 256)
+                newPairs_[std::size_t(first) << 8 | second] = true;
+        }
+    // A name length that comes to have many gesture lengths puts its kept keys in groups
+    // too.
+    std::vector<qsizetype> nowGrouped;
+    for (const NameLength& nl : lengths_)
+        if (nl.gestureLengths.count() > FewLengths)
+            nowGrouped.push_back(nl.length);
+    const bool regroup = nowGrouped != grouped_;
+    grouped_ = std::move(nowGrouped);
+    if (grouped_.empty())
+        return;
+    if (regroup) {
+        groups_.clear();
+        groupByName_ = FlatMultiMap();
+    }
+    for (const Part& part : parts)
+        for (std::size_t k = regroup ? 0 : part.kept; k < part.keys.size(); ++k)
+            if (std::binary_search(grouped_.begin(), grouped_.end(),
+                                   qsizetype(part.keys[k].nameSize)))
+                addToGroup(part.keys[k]);
+}
+
+void SpellbookIndex::Builder::collectContained() {
+    // Each key's line is looked at once, the first half of the keys and the second half on
+    // two threads.
+    constexpr std::size_t ManyKeys = 1 << 11;
+    const int keyCount = index_.keyCount_;
+    const int middle = keyCount / 2;
+    Reader readers[2] = {Reader(*this), Reader(*this)};
+    runBoth(
+        std::size_t(keyCount) >= ManyKeys, [&] { readers[0].collect(0, middle); },
+        [&] { readers[1].collect(middle, keyCount); });
+    // A kept key keeps what it contained, and adds the new keys its line holds.
+    LargeVector<std::size_t> from;
+    LargeVector<Contained> contained;
+    from.reserve(std::size_t(keyCount) + 1);
+    contained.reserve(index_.contained_.size() + readers[0].contained.size() +
+                      readers[1].contained.size());
+    const LargeVector<std::size_t>& keptFrom = index_.containedFrom_;
+    std::size_t keptKey = 0;
+    for (int key = 0; key < keyCount; ++key) {
+        from.push_back(contained.size());
+        if (!isNew(key)) {
+            contained.insert(contained.end(), index_.contained_.begin() + keptFrom[keptKey],
+                             index_.contained_.begin() + keptFrom[keptKey + 1]);
+            ++keptKey;
+        }
+        const Reader& reader = readers[key < middle ? 0 : 1];
+        const std::size_t at = std::size_t(key < middle ? key : key - middle);
+        const std::size_t end =
+            at + 1 < reader.starts.size() ? reader.starts[at + 1] : reader.contained.size();
+        contained.insert(contained.end(), reader.contained.begin() + reader.starts[at],
+                         reader.contained.begin() + end);
+    }
+    from.push_back(contained.size());
+    index_.containedFrom_.swap(from);
+    index_.contained_.swap(contained);
+}
+
+void SpellbookIndex::Builder::grow(const ItemList& gestureList, const ItemList& nameList,
+                                   const Coverage& fresh) {
+    // A second thread pays for itself only over many rows.
+    constexpr std::size_t ManyRows = 1 << 16;
+    if (!keyParts_)
+        keyParts_.emplace(gestureList, index_.rows_, 2 * ManyRows);
+    for (Part& part : parts)
+        part.kept = part.keys.size();
+    const bool split = keyParts_->split();
+    runBoth(
+        split && keyParts_->rowsIn(fresh) >= 2 * ManyRows,
+        [&] { takeRuns(0, gestureList, nameList, fresh); },
+        [&] {
+            if (split)
+                takeRuns(1, gestureList, nameList, fresh);
+        });
+    joinParts();
+    // Rows that bring no key add nothing to any line, and no line gains a key.
+    if (newKeys() > 0) {
+        finishKeys();
+        collectContained();
+    }
+    for (Run& run : index_.runs_)
+        run.containsOthers = index_.containedFrom_[std::size_t(run.key) + 1] >
+                             index_.containedFrom_[std::size_t(run.key)];
 }
 
 bool SpellbookIndex::covers(const Tries& tries, const Leads& present) const {
@@ -768,43 +985,21 @@ SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gest
                                  fits && !holdsBracket(name) && !holdsBracket(gestures)};
 }
 
-SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList,
-                               const Coverage& coverage)
-    : rows_(std::min(gestureList.count(), nameList.count())), coverage_(coverage) {
-    // A second thread pays for itself only over many rows, or a few thousand keys.
-    constexpr std::size_t ManyRows = 1 << 16, ManyKeys = 1 << 11;
-    const KeyParts keyParts(gestureList, rows_, coverage_, 2 * ManyRows);
-    Builder builder(*this, keyParts);
-    const auto& rowsOfPart = keyParts.rows();
-    runBoth(
-        rowsOfPart[0] >= ManyRows && rowsOfPart[1] >= ManyRows,
-        [&] { builder.takeRuns(0, gestureList, nameList); },
-        [&] {
-            if (rowsOfPart[1] > 0)
-                builder.takeRuns(1, gestureList, nameList);
-        });
-    builder.joinParts(runs_);
-    builder.finishKeys();
+SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList)
+    : builder_(std::make_unique<Builder>(*this)),
+      rows_(std::min(gestureList.count(), nameList.count())) {
+    containedFrom_.push_back(0);
+}
 
-    // Every key must be known before any line is looked at; then each key's line is looked
-    // at once, the first half of the keys and the second half on two threads.
-    const int middle = keyCount_ / 2;
-    Builder::Reader readers[2] = {Builder::Reader(builder), Builder::Reader(builder)};
-    runBoth(
-        std::size_t(keyCount_) >= ManyKeys, [&] { readers[0].collect(0, middle); },
-        [&] { readers[1].collect(middle, keyCount_); });
-    containedFrom_.reserve(std::size_t(keyCount_) + 1);
-    for (Builder::Reader& reader : readers) {
-        const std::size_t offset = contained_.size();
-        for (const std::size_t start : reader.starts)
-            containedFrom_.push_back(offset + start);
-        contained_.insert(contained_.end(), reader.contained.begin(), reader.contained.end());
-        LargeVector<Contained>().swap(reader.contained);
-    }
-    containedFrom_.push_back(contained_.size());
-    for (Run& run : runs_)
-        run.containsOthers =
-            containedFrom_[std::size_t(run.key) + 1] > containedFrom_[std::size_t(run.key)];
+SpellbookIndex::~SpellbookIndex() = default;
+
+void SpellbookIndex::grow(const ItemList& gestureList, const ItemList& nameList,
+                          const Coverage& more) {
+    const Coverage fresh = more.without(coverage_);
+    if (fresh.leads().none())
+        return;
+    coverage_.add(fresh);
+    builder_->grow(gestureList, nameList, fresh);
 }
 
 } // namespace quorvane::combo::detail

@@ -878,7 +878,8 @@ void ComboTest::searchOnTwoThreads() {
         combo::detail::SpellbookIndex::Coverage everything;
         everything.add(combo::detail::SpellbookIndex::Leads().set(),
                        combo::detail::SpellbookIndex::Leads().set());
-        const combo::detail::SpellbookIndex index(gestureList, nameList, everything);
+        combo::detail::SpellbookIndex index(gestureList, nameList);
+        index.grow(gestureList, nameList, everything);
         QVERIFY(index.runs().size() > 10'000);
         for (const QString& history : {u"SD"_s, u"?"_s, u"WFPSFW"_s, u"??????"_s}) {
             struct Result {
