@@ -5,11 +5,11 @@
 // progress count, and the highlighting colours and bolds characters. Each step gives exactly
 // the pane that the classic line-by-line procedures give (exchange sort, a whole-text Find per
 // match, selection-driven colouring) at a cost close to linear in the pane's size. Besides the
-// pane, the engine keeps only an index of the two lists (SpellbookIndex), built again when a
-// list is written or a history lets through rows that it does not cover yet. A file per step:
-// Search, Ordering, Highlighting; FoldedLine, Hashing, Packing and FlatMultiMap hold the folded,
-// hashed and packed text they share, and RunBoth runs two pieces of work side by side when a
-// spellbook is big enough for a second thread to pay.
+// pane, the engine keeps only an index of the two lists (SpellbookIndex), made again when a
+// list is written, and grown when a history lets through rows that it does not cover yet. A
+// file per step: Search, Ordering, Highlighting; FoldedLine, Hashing, Packing and FlatMultiMap
+// hold the folded, hashed and packed text they share, and RunBoth runs two pieces of work side
+// by side when a spellbook is big enough for a second thread to pay.
 
 #include "ItemList.h"
 #include "TextPane.h"
@@ -59,8 +59,8 @@ class SpellbookIndex;
 
 // The same steps with the spellbook's index kept between keystrokes: which rows share a key
 // and which keys each row's line contains depend on the lists only, so they are worked out
-// again only after a list has been written, or for more rows when a history lets through a
-// pair of first gestures that rows have and no history before it did.
+// again only after a list has been written, and for the rows it adds when a history lets
+// through a pair of first gestures that rows have and no history before it did.
 class ComboEngine {
 public:
     ComboEngine();

@@ -9,7 +9,6 @@
 #include <bit>
 #include <cstring>
 #include <limits>
-#include <optional>
 
 namespace quorvane::combo::detail {
 
@@ -78,6 +77,8 @@ private:
     int shift_ = 58;
     std::size_t room_;
 };
+
+} // namespace
 
 // Equal keys have equal folded gestures, so the keys fall into two parts by their first two
 // gestures, folded, and each part is told apart on its own, on a thread of its own when the
@@ -167,18 +168,20 @@ private:
     bool split_ = false;
 };
 
-} // namespace
-
-// Tells the rows' keys apart and finds the keys that each key's line contains. Its tables
-// stay with the index, so that the rows of the pairs a later history adds are told apart
-// from the keys known already, without taking those again.
+// Tells the rows of the pairs a growth adds apart by their keys and finds the keys that each
+// key's line contains. Its tables serve one growth and go with it: they hold the new keys and
+// those kept keys that the new rows or the new lines may hold, which have the same first
+// gesture, folded, as the new rows or as what follows a " [" of a new line.
 class SpellbookIndex::Builder {
 public:
-    explicit Builder(SpellbookIndex& index) : index_(index) {}
+    Builder(SpellbookIndex& index, const KeyParts& keyParts, const ItemList& gestureList,
+            const ItemList& nameList)
+        : index_(index), keyParts_(keyParts), gestureList_(gestureList), nameList_(nameList),
+          keptKeys_(index.keyCount_), keptRuns_(index.runs_.size()) {}
 
     // Takes the rows of the pairs `fresh` covers, which the index did not cover before, and
     // makes the index's runs and contained keys those of all its pairs.
-    void grow(const ItemList& gestureList, const ItemList& nameList, const Coverage& fresh);
+    void grow(const Coverage& fresh);
 
     // A short key's folded characters, name then gestures, one byte each, when every one
     // of them has a code below 256: most rows of a big list are short, and such a key is
@@ -241,12 +244,27 @@ public:
     // name and the same gestures; a run is kept only when no run before it has its key and
     // the same spelling of its first gestures, as it would find its key in the pane whenever
     // it matched. Parts share nothing they write, so they can be taken at the same time.
-    void takeRuns(std::size_t part, const ItemList& gestureList, const ItemList& nameList,
-                  const Coverage& fresh);
+    void takeRuns(std::size_t part, const Coverage& fresh);
 
-    // Puts the parts together once they are all taken: the runs in the order of their rows,
-    // the keys numbered part after part, those of part 1 moved up past part 0's new keys.
+    // Folded first gestures: bytes for those below 256, and whether those of 256 or more
+    // count too.
+    struct Firsts {
+        Leads bytes;
+        bool wide = false;
+        bool has(char16_t c) const { return c < 256 ? bytes[c] : wide; }
+    };
+    // Takes into part `part`'s tables the kept keys whose folded first gesture is one of
+    // `firsts` and that it does not hold yet.
+    void takeKeptKeys(std::size_t part, const Firsts& firsts);
+    void takeKeptKeys(const Firsts& firsts);
+
+    // Puts the parts together once they are all taken: the new keys numbered after the kept
+    // ones, part after part, and every run in the order of its row.
     void joinParts();
+
+    // The folded first characters after the " [" of the new keys' lines other than their
+    // own, which the kept keys such a line may hold start with.
+    Firsts followingOtherBrackets() const;
 
     // Called once every key is known, before any line is looked at: the filters over all
     // keys and over the new ones, and the names of the lengths that come with many gesture
@@ -258,6 +276,20 @@ public:
     void collectContained();
 
 private:
+    // The folded first two gestures of a run, from its head bytes unless one of them stands
+    // for a character of 255 or more.
+    std::pair<char16_t, char16_t> foldedHead(const Run& run) const {
+        const auto folded = [&](std::size_t k) -> char16_t {
+            const unsigned char b = run.head[k];
+            if (b == 0)
+                return u'\0';
+            if (b < ItemList::OtherLead)
+                return foldCase(char16_t(b));
+            return foldCase(gestureList_.at(run.row())[qsizetype(k)].unicode());
+        };
+        return {folded(0), folded(1)};
+    }
+
     // The distinct lengths of a name's gesture strings.
     struct LengthSet {
         std::uint64_t small = 0; // lengths 0 to 63
@@ -323,15 +355,16 @@ private:
             }
         }
     };
-    // One part's keys, numbered from 0 within the part, and its runs.
+    // One part's keys, numbered from 0 within the part, and its new runs.
     struct Part {
         FlatMultiMap keyByParts; // mix(gestures hash, length, name's hash) -> key
         LargeVector<Key> keys;
-        LargeVector<Run> runs;              // those taken last
+        LargeVector<int> ids;               // by key: its number among all keys
+        LargeVector<qsizetype> rows;        // by key: the row it was taken from
+        LargeVector<Run> runs;              // keyed by the part's numbers until joined
         std::vector<NameLength> lengths;    // ascending
-        std::vector<NameLength> newLengths; // of the keys taken last, ascending
-        int firstKey = 0;                   // the number of its key 0 among all keys
-        std::size_t kept = 0;               // keys from before the rows taken last
+        std::vector<NameLength> newLengths; // of the new keys, ascending
+        LargeVector<std::uint64_t> taken;   // bit k: kept key k is in the tables
 
         // Asks for the row's slot to be brought into the cache; changes nothing.
         void prepareSlot(const Row& row) const { keyByParts.prefetch(row.keyHash); }
@@ -353,7 +386,7 @@ private:
         // lookup of its name and gestures together, most rows of a big list repeating an
         // earlier key; a key keeps its own spelling and hash, so that confirming it reads
         // nothing else.
-        int keyOf(const Row& row) {
+        int keyOf(const Row& row, qsizetype at) {
             const QStringView name = row.name, gestures = row.gestures;
             const std::uint64_t h = row.keyHash;
             int found = -1;
@@ -363,13 +396,21 @@ private:
                 return found >= 0;
             });
             if (found < 0) {
-                found = int(keys.size());
-                keys.push_back(Key(row));
-                keyByParts.insert(h, found);
-                lengthOf(lengths, name.size()).add(name, gestures.size());
+                found = add(row, -1, at);
                 lengthOf(newLengths, name.size()).add(name, gestures.size());
             }
             return found;
+        }
+
+        // A key into the tables, numbered `id` among all keys (-1 until a new key is joined).
+        int add(const Row& row, int id, qsizetype at) {
+            const int k = int(keys.size());
+            keys.push_back(Key(row));
+            ids.push_back(id);
+            rows.push_back(at);
+            keyByParts.insert(row.keyHash, k);
+            lengthOf(lengths, row.name.size()).add(row.name, row.gestures.size());
+            return k;
         }
     };
     struct OwnPlace {
@@ -395,20 +436,22 @@ private:
         all.gestureLengths.add(nl.gestureLengths);
     }
 
-    const Key& keyAt(int k) const {
-        const std::size_t p = k < parts[1].firstKey ? 0 : 1;
-        return parts[p].keys[std::size_t(k - parts[p].firstKey)];
-    }
-
-    // Calls f(key number) for every key of the hash whose folded gestures start with the
-    // folded characters first and second (0 for a key of one gesture), until f returns true.
+    // Calls f(key, its number) for every key in the tables of the hash whose folded
+    // gestures start with the folded characters first and second (0 for a key of one
+    // gesture), until f returns true.
     template <typename F>
     void forEachKey(std::uint64_t h, char16_t first, char16_t second, F&& f) const {
-        const Part& part = parts[keyParts_->of(first, second)];
-        part.keyByParts.forEach(h, [&](int k) { return f(part.firstKey + k); });
+        const Part& part = parts[keyParts_.of(first, second)];
+        part.keyByParts.forEach(
+            h, [&](int k) { return f(part.keys[std::size_t(k)], part.ids[std::size_t(k)]); });
     }
     void prefetchKey(std::uint64_t h, char16_t first, char16_t second) const {
-        parts[keyParts_->of(first, second)].keyByParts.prefetch(h);
+        parts[keyParts_.of(first, second)].keyByParts.prefetch(h);
+    }
+    // The key's name and gestures, as its first row spells them.
+    std::pair<QStringView, QStringView> textOf(int id) const {
+        const qsizetype row = index_.keyLines_[std::size_t(id)].row();
+        return {nameList_.at(row), gestureList_.at(row)};
     }
 
     int groupOf(QStringView name, std::uint64_t h) {
@@ -430,52 +473,35 @@ public:
     std::array<Part, KeyParts::Count> parts;
 
 private:
-    // Whether key k came with the rows taken last.
-    bool isNew(int k) const {
-        const Part& part = parts[k < parts[1].firstKey ? 0 : 1];
-        return std::size_t(k - part.firstKey) >= part.kept;
+    // Whether key k came with this growth.
+    bool isNew(int k) const { return k >= keptKeys_; }
+    // Whether a new key may occur in the line of a kept key (KeyLine): a new key with other
+    // first gestures than those after its only " [" is not in it, and it need not be read.
+    bool mayHoldNew(const KeyLine& line) const {
+        return line.readAlways || newPairs_[std::size_t(line.first) << 8] ||
+               newPairs_[std::size_t(line.first) << 8 | line.second];
     }
-    // Whether a new key may occur in the line of a kept key. A short line whose only "[" is
-    // its key's own holds another key only with that key's " [" on its own, the other key's
-    // gestures starting as its own do (followed by the "]"): a new key with other first two
-    // gestures is not in it, and its line need not be read.
-    bool mayHoldNew(const Key& key) const {
-        if (!key.text.held)
-            return true;
-        const unsigned char* const text = key.text.bytes.data();
-        const std::size_t name = key.nameSize, gestures = key.gesturesSize;
-        if (std::memchr(text, '[', name + gestures) != nullptr)
-            return true;
-        const std::size_t first = gestures > 0 ? text[name] : ']';
-        if (newPairs_[first << 8])
-            return true;
-        if (gestures == 0)
-            return false;
-        return newPairs_[first << 8 | (gestures > 1 ? text[name + 1] : ']')];
-    }
-    std::size_t newKeys() const {
-        return parts[0].keys.size() - parts[0].kept + parts[1].keys.size() - parts[1].kept;
-    }
+    std::size_t newKeys() const { return std::size_t(index_.keyCount_ - keptKeys_); }
     void addToGroup(const Key& key) {
         const QStringView name = key.nameView();
         const int g = groupOf(name, mix(hashFolded(name), std::uint64_t(name.size())));
         groups_[std::size_t(g)].gestureLengths.add(qsizetype(key.gesturesSize));
     }
 
-private:
     SpellbookIndex& index_;
-    // Made at the first rows taken: a list none of whose pairs a history lets through is
-    // not read for it.
-    std::optional<KeyParts> keyParts_;
+    const KeyParts& keyParts_;
+    const ItemList& gestureList_;
+    const ItemList& nameList_;
+    const int keptKeys_;         // keys from before this growth, numbered first
+    const std::size_t keptRuns_; // runs from before this growth
     LargeVector<NameGroup> groups_;
-    std::vector<NameLength> lengths_;    // ascending, of all parts
-    std::vector<NameLength> newLengths_; // ascending, of the keys taken last
-    std::vector<qsizetype> grouped_;     // the name lengths whose keys are in groups
+    std::vector<NameLength> lengths_;    // ascending, of the keys in the tables
+    std::vector<NameLength> newLengths_; // ascending, of the new keys
     FlatMultiMap groupByName_;           // mix(name hash, length) -> group
-    KeyFilter filter_{0};                // over all keys
-    KeyFilter newFilter_{0};             // over the keys taken last
-    // The folded first two gestures of the keys taken last whose both are below 256 (the
-    // second 0 for a key of one gesture).
+    KeyFilter filter_{0};                // over the keys in the tables
+    KeyFilter newFilter_{0};             // over the new keys
+    // The folded first two gestures of the new keys whose both are below 256 (the second 0
+    // for a key of one gesture).
     std::bitset<1 << 16> newPairs_;
 
 public:
@@ -489,22 +515,28 @@ public:
         // key, a kept key's for the new keys only.
         void collect(int first, int last) {
             starts.reserve(std::size_t(last - first));
-            // The keys' lines lie all over the lists: those of the next keys are asked for
-            // while this one is looked at.
+            // The keys' lines lie all over the lists: where the lines of the next keys stand
+            // is asked for, then their characters, while this one is looked at.
             constexpr int Ahead = 8;
+            const auto& keyLines = b_.index_.keyLines_;
             const auto looked = [&](int key) {
-                return b_.isNew(key) || b_.mayHoldNew(b_.keyAt(key));
+                return b_.isNew(key) || b_.mayHoldNew(keyLines[std::size_t(key)]);
             };
             for (int key = first; key < last; ++key) {
+                if (key + 2 * Ahead < last && looked(key + 2 * Ahead)) {
+                    const qsizetype row = keyLines[std::size_t(key + 2 * Ahead)].row();
+                    b_.gestureList_.prefetch(row);
+                    b_.nameList_.prefetch(row);
+                }
                 if (key + Ahead < last && looked(key + Ahead)) {
-                    const Key& next = b_.keyAt(key + Ahead);
-                    __builtin_prefetch(next.name);
-                    __builtin_prefetch(next.gestures);
+                    const auto [name, gestures] = b_.textOf(key + Ahead);
+                    __builtin_prefetch(name.data());
+                    __builtin_prefetch(gestures.data());
                 }
                 starts.push_back(contained.size());
                 if (b_.isNew(key))
                     collectContained(key, b_.lengths_, b_.filter_, false);
-                else if (b_.mayHoldNew(b_.keyAt(key)))
+                else if (b_.mayHoldNew(keyLines[std::size_t(key)]))
                     collectContained(key, b_.newLengths_, b_.newFilter_, true);
             }
         }
@@ -519,8 +551,7 @@ public:
         void collectContained(int own, const std::vector<NameLength>& lengths,
                               const KeyFilter& filter, bool onlyNew) {
             onlyNew_ = onlyNew;
-            const Key& key = b_.keyAt(own);
-            const QStringView name = key.nameView(), gestures = key.gesturesView();
+            const auto [name, gestures] = b_.textOf(own);
             line_.assign(name, gestures);
             // The key itself starts at its own bracket and is never noted; not reading what
             // follows there spares hashing the whole of a very long gesture string.
@@ -611,16 +642,16 @@ public:
                      unsigned digits, int own) {
             const std::size_t start = b + 2;
             const char16_t* const folded = line_.folded().data();
-            b_.forEachKey(h, folded[start], glen > 1 ? folded[start + 1] : u'\0', [&](int k) {
-                const Key& key = b_.keyAt(k);
-                if (key.hash != h || key.nameView().size() != qsizetype(b - from) ||
-                    key.gesturesView().size() != glen || (onlyNew_ && !b_.isNew(k)) ||
-                    !sameKey(key, from, start))
-                    return false;
-                if (k != own)
-                    note(k, digits);
-                return true;
-            });
+            b_.forEachKey(h, folded[start], glen > 1 ? folded[start + 1] : u'\0',
+                          [&](const Key& key, int k) {
+                              if (key.hash != h || key.nameView().size() != qsizetype(b - from) ||
+                                  key.gesturesView().size() != glen || (onlyNew_ && !b_.isNew(k)) ||
+                                  !sameKey(key, from, start))
+                                  return false;
+                              if (k != own)
+                                  note(k, digits);
+                              return true;
+                          });
         }
 
         // Whether the key's name and gestures, of the sizes the line has room for, are the
@@ -692,8 +723,9 @@ public:
     };
 };
 
-void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& gestureList,
-                                       const ItemList& nameList, const Coverage& coverage) {
+void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& coverage) {
+    const ItemList& gestureList = gestureList_;
+    const ItemList& nameList = nameList_;
     Part& part = parts[partNumber];
     const qsizetype rows = index_.rows_;
     const Leads scanned = coverage.leads();
@@ -734,7 +766,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
             any = true;
             lastName = name;
             lastGestures = gestures;
-            if (keyParts_->ofGestures(gestures) != partNumber)
+            if (keyParts_.ofGestures(gestures) != partNumber)
                 continue;
             p = {hashed(name, gestures), next++, -1};
             part.prepareSlot(p.row);
@@ -770,7 +802,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
                 batch[i].key = -1;
         for (std::size_t i = 0; i < n; ++i) {
             const Pending& p = batch[i];
-            const int key = p.key >= 0 ? p.key : part.keyOf(p.row);
+            const int key = p.key >= 0 ? p.key : part.keyOf(p.row, p.at);
             if (const int s = p.row.spelling; s >= 0) {
                 std::uint64_t& kept = part.keys[std::size_t(key)].spellings;
                 if (kept & (std::uint64_t(1) << s))
@@ -782,27 +814,69 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const ItemList& g
     }
 }
 
-void SpellbookIndex::Builder::joinParts() {
-    // Part 1's kept keys move up by the keys part 0 has gained; every kept number in the
-    // runs and in the contained keys is moved with them.
-    const int keptFirst1 = parts[1].firstKey;
-    const int shift = int(parts[0].keys.size()) - keptFirst1;
-    const auto moved = [&](int k) { return k < keptFirst1 ? k : k + shift; };
-    parts[0].firstKey = 0;
-    parts[1].firstKey = int(parts[0].keys.size());
-    index_.keyCount_ = int(parts[0].keys.size() + parts[1].keys.size());
-    lengths_.clear();
-    newLengths_.clear();
-    for (Part& part : parts) {
-        for (const NameLength& nl : part.lengths)
-            merge(lengths_, nl);
-        for (const NameLength& nl : part.newLengths)
-            merge(newLengths_, nl);
-        part.newLengths.clear();
+void SpellbookIndex::Builder::takeKeptKeys(std::size_t partNumber, const Firsts& firsts) {
+    Part& part = parts[partNumber];
+    part.taken.resize((std::size_t(keptKeys_) + 63) / 64, 0);
+    // The runs are read in order, the kept ones among them (all of them but the new ones once
+    // the parts are joined); the rows of those taken are asked for ahead.
+    const LargeVector<Run>& runs = index_.runs_;
+    const std::size_t count = runs.size();
+    constexpr std::size_t Ahead = 16;
+    const auto wanted = [&](const Run& run) {
+        if (run.key >= keptKeys_ || (part.taken[std::size_t(run.key) / 64] >> (run.key % 64)) & 1)
+            return false;
+        const auto [first, second] = foldedHead(run);
+        return firsts.has(first) && keyParts_.of(first, second) == partNumber;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + Ahead < count) {
+            const qsizetype row = runs[i + Ahead].row();
+            gestureList_.prefetch(row);
+            nameList_.prefetch(row);
+        }
+        const Run& run = runs[i];
+        if (!wanted(run))
+            continue;
+        part.taken[std::size_t(run.key) / 64] |= std::uint64_t(1) << (run.key % 64);
+        const qsizetype row = run.row();
+        part.add(hashed(nameList_.at(row), gestureList_.at(row)), run.key, row);
     }
-    if (shift != 0)
-        for (Contained& c : index_.contained_)
-            c.key = moved(c.key);
+}
+
+void SpellbookIndex::Builder::takeKeptKeys(const Firsts& firsts) {
+    if (keptKeys_ == 0 || (firsts.bytes.none() && !firsts.wide))
+        return;
+    constexpr std::size_t ManyRuns = 1 << 16;
+    runBoth(
+        keyParts_.split() && keptRuns_ >= ManyRuns, [&] { takeKeptKeys(0, firsts); },
+        [&] {
+            if (keyParts_.split())
+                takeKeptKeys(1, firsts);
+        });
+}
+
+void SpellbookIndex::Builder::joinParts() {
+    // The new keys are numbered after the kept ones, part 0's first, and noted as the index
+    // keeps them.
+    int next = keptKeys_;
+    for (Part& part : parts)
+        for (std::size_t k = 0; k < part.keys.size(); ++k) {
+            if (part.ids[k] >= 0)
+                continue;
+            part.ids[k] = next++;
+            const Key& key = part.keys[k];
+            const unsigned char* const text = key.text.bytes.data();
+            const std::size_t name = key.nameSize, gestures = key.gesturesSize;
+            const qsizetype row = part.rows[k];
+            KeyLine line{std::uint32_t(row), std::uint8_t(row >> 32), 0, 0, true};
+            if (key.text.held && std::memchr(text, '[', name + gestures) == nullptr) {
+                line.readAlways = false;
+                line.first = gestures > 0 ? text[name] : ']';
+                line.second = gestures > 1 ? text[name + 1] : gestures == 1 ? ']' : 0;
+            }
+            index_.keyLines_.push_back(line);
+        }
+    index_.keyCount_ = next;
 
     // The kept runs and each part's new ones merged by row, in place from the end. The runs
     // are given room once for a run on every row, which no index outgrows: memory is taken
@@ -814,15 +888,10 @@ void SpellbookIndex::Builder::joinParts() {
     const LargeVector<Run>& b = parts[1].runs;
     if (a.empty() && b.empty())
         return;
-    const std::size_t keptRuns = runs.size();
-    runs.reserve(std::max(keptRuns + a.size() + b.size(), std::size_t(index_.rows_)));
-    if (shift != 0)
-        for (Run& run : runs)
-            run.key = moved(run.key);
-    const int firstKey1 = parts[1].firstKey;
+    runs.reserve(std::max(keptRuns_ + a.size() + b.size(), std::size_t(index_.rows_)));
     for (std::size_t n = a.size() + b.size(); n > 0; --n)
         runs.push_back(a.empty() ? b.front() : a.front());
-    std::size_t to = runs.size(), k = keptRuns, i = a.size(), j = b.size();
+    std::size_t to = runs.size(), k = keptRuns_, i = a.size(), j = b.size();
     while (i > 0 || j > 0) {
         const qsizetype rk = k > 0 ? runs[k - 1].row() : -1;
         const qsizetype ra = i > 0 ? a[i - 1].row() : -1;
@@ -831,29 +900,62 @@ void SpellbookIndex::Builder::joinParts() {
             runs[--to] = runs[--k];
         } else if (ra > rb) {
             runs[--to] = a[--i];
+            runs[to].key = parts[0].ids[std::size_t(runs[to].key)];
         } else {
             runs[--to] = b[--j];
-            runs[to].key += firstKey1;
+            runs[to].key = parts[1].ids[std::size_t(runs[to].key)];
         }
     }
     for (Part& part : parts)
         LargeVector<Run>().swap(part.runs);
 }
 
+SpellbookIndex::Builder::Firsts SpellbookIndex::Builder::followingOtherBrackets() const {
+    Firsts firsts;
+    std::u16string line;
+    for (int id = keptKeys_; id < index_.keyCount_; ++id) {
+        if (!index_.keyLines_[std::size_t(id)].readAlways)
+            continue;
+        // The line with any digit: what follows a " [" does not depend on it.
+        const auto [name, gestures] = textOf(id);
+        line.assign(u"1: ");
+        line.append(name.utf16(), std::size_t(name.size()));
+        const std::size_t own = line.size();
+        line.append(u" [");
+        line.append(gestures.utf16(), std::size_t(gestures.size()));
+        line.push_back(u']');
+        for (std::size_t b = 0; b + 2 < line.size(); ++b)
+            if (b != own && line[b] == u' ' && line[b + 1] == u'[') {
+                const char16_t c = foldCase(line[b + 2]);
+                if (c < 256)
+                    firsts.bytes[c] = true;
+                else
+                    firsts.wide = true;
+            }
+    }
+    return firsts;
+}
+
 void SpellbookIndex::Builder::finishKeys() {
-    const std::size_t keys = std::size_t(index_.keyCount_);
-    // The filter over all keys is made with room for as many again, so that most growths
-    // only add their keys to it.
-    const bool remade = keys > filter_.room();
-    if (remade)
-        filter_ = KeyFilter(2 * keys);
+    lengths_.clear();
+    newLengths_.clear();
+    for (const Part& part : parts) {
+        for (const NameLength& nl : part.lengths)
+            merge(lengths_, nl);
+        for (const NameLength& nl : part.newLengths)
+            merge(newLengths_, nl);
+    }
+    std::size_t inTables = 0;
+    for (const Part& part : parts)
+        inTables += part.keys.size();
+    filter_ = KeyFilter(inTables);
     newFilter_ = KeyFilter(newKeys());
     newPairs_.reset();
     for (const Part& part : parts)
-        for (std::size_t k = remade ? 0 : part.kept; k < part.keys.size(); ++k) {
+        for (std::size_t k = 0; k < part.keys.size(); ++k) {
             const Key& key = part.keys[k];
             filter_.add(key.hash);
-            if (k < part.kept)
+            if (!isNew(part.ids[k]))
                 continue;
             newFilter_.add(key.hash);
             // A short key's folded gestures are beside it; a long one's are read.
@@ -866,25 +968,10 @@ void SpellbookIndex::Builder::finishKeys() {
             if (first < 256 && second < 256)
                 newPairs_[std::size_t(first) << 8 | second] = true;
         }
-    // A name length that comes to have many gesture lengths puts its kept keys in groups
-    // too.
-    std::vector<qsizetype> nowGrouped;
-    for (const NameLength& nl : lengths_)
-        if (nl.gestureLengths.count() > FewLengths)
-            nowGrouped.push_back(nl.length);
-    const bool regroup = nowGrouped != grouped_;
-    grouped_ = std::move(nowGrouped);
-    if (grouped_.empty())
-        return;
-    if (regroup) {
-        groups_.clear();
-        groupByName_ = FlatMultiMap();
-    }
     for (const Part& part : parts)
-        for (std::size_t k = regroup ? 0 : part.kept; k < part.keys.size(); ++k)
-            if (std::binary_search(grouped_.begin(), grouped_.end(),
-                                   qsizetype(part.keys[k].nameSize)))
-                addToGroup(part.keys[k]);
+        for (const Key& key : part.keys)
+            if (lengthOf(lengths_, key.nameSize).gestureLengths.count() > FewLengths)
+                addToGroup(key);
 }
 
 void SpellbookIndex::Builder::collectContained() {
@@ -904,45 +991,62 @@ void SpellbookIndex::Builder::collectContained() {
     contained.reserve(index_.contained_.size() + readers[0].contained.size() +
                       readers[1].contained.size());
     const LargeVector<std::size_t>& keptFrom = index_.containedFrom_;
-    std::size_t keptKey = 0;
     for (int key = 0; key < keyCount; ++key) {
         from.push_back(contained.size());
-        if (!isNew(key)) {
-            contained.insert(contained.end(), index_.contained_.begin() + keptFrom[keptKey],
-                             index_.contained_.begin() + keptFrom[keptKey + 1]);
-            ++keptKey;
-        }
+        if (!isNew(key))
+            contained.insert(contained.end(),
+                             index_.contained_.begin() + std::ptrdiff_t(keptFrom[std::size_t(key)]),
+                             index_.contained_.begin() +
+                                 std::ptrdiff_t(keptFrom[std::size_t(key) + 1]));
         const Reader& reader = readers[key < middle ? 0 : 1];
         const std::size_t at = std::size_t(key < middle ? key : key - middle);
         const std::size_t end =
             at + 1 < reader.starts.size() ? reader.starts[at + 1] : reader.contained.size();
-        contained.insert(contained.end(), reader.contained.begin() + reader.starts[at],
-                         reader.contained.begin() + end);
+        contained.insert(contained.end(),
+                         reader.contained.begin() + std::ptrdiff_t(reader.starts[at]),
+                         reader.contained.begin() + std::ptrdiff_t(end));
     }
     from.push_back(contained.size());
     index_.containedFrom_.swap(from);
     index_.contained_.swap(contained);
 }
 
-void SpellbookIndex::Builder::grow(const ItemList& gestureList, const ItemList& nameList,
-                                   const Coverage& fresh) {
+void SpellbookIndex::Builder::grow(const Coverage& fresh) {
+    // The kept keys that a new row may repeat have its first gesture, folded. A lead byte
+    // that stands for characters of 255 or more may fold to any.
+    Firsts firsts;
+    const Leads& leads = fresh.leads();
+    for (std::size_t l = leads._Find_first(); l < leads.size(); l = leads._Find_next(l)) {
+        if (l == ItemList::OtherLead) {
+            firsts.bytes.set();
+            firsts.wide = true;
+            break;
+        }
+        const char16_t f = foldCase(char16_t(l));
+        if (f < 256)
+            firsts.bytes[f] = true;
+        else
+            firsts.wide = true;
+    }
+    takeKeptKeys(firsts);
     // A second thread pays for itself only over many rows.
     constexpr std::size_t ManyRows = 1 << 16;
-    if (!keyParts_)
-        keyParts_.emplace(gestureList, index_.rows_, 2 * ManyRows);
-    for (Part& part : parts)
-        part.kept = part.keys.size();
-    const bool split = keyParts_->split();
+    const bool split = keyParts_.split();
     runBoth(
-        split && keyParts_->rowsIn(fresh) >= 2 * ManyRows,
-        [&] { takeRuns(0, gestureList, nameList, fresh); },
+        split && keyParts_.rowsIn(fresh) >= 2 * ManyRows, [&] { takeRuns(0, fresh); },
         [&] {
             if (split)
-                takeRuns(1, gestureList, nameList, fresh);
+                takeRuns(1, fresh);
         });
     joinParts();
     // Rows that bring no key add nothing to any line, and no line gains a key.
     if (newKeys() > 0) {
+        // A new line holds kept keys at its own " [", which start as the new rows do, and
+        // at any other " [" it has.
+        Firsts more = followingOtherBrackets();
+        more.bytes &= ~firsts.bytes;
+        more.wide = more.wide && !firsts.wide;
+        takeKeptKeys(more);
         finishKeys();
         collectContained();
     }
@@ -986,8 +1090,7 @@ SpellbookIndex::Shape SpellbookIndex::shapeOf(QStringView name, QStringView gest
 }
 
 SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& nameList)
-    : builder_(std::make_unique<Builder>(*this)),
-      rows_(std::min(gestureList.count(), nameList.count())) {
+    : rows_(std::min(gestureList.count(), nameList.count())) {
     containedFrom_.push_back(0);
 }
 
@@ -998,8 +1101,13 @@ void SpellbookIndex::grow(const ItemList& gestureList, const ItemList& nameList,
     const Coverage fresh = more.without(coverage_);
     if (fresh.leads().none())
         return;
+    // The keys are shared out between two parts once for the lists, when a growth first has
+    // rows to take: a list none of whose rows a history lets through is not read for it.
+    constexpr std::size_t ManyRows = 1 << 17;
+    if (!keyParts_)
+        keyParts_ = std::make_unique<KeyParts>(gestureList, rows_, ManyRows);
+    Builder(*this, *keyParts_, gestureList, nameList).grow(fresh);
     coverage_.add(fresh);
-    builder_->grow(gestureList, nameList, fresh);
 }
 
 } // namespace quorvane::combo::detail

@@ -434,6 +434,7 @@ private Q_SLOTS:
     void manyDifferentRows();
     void everyFirstCharacter();
     void rowsEnoughForTwoThreads();
+    void keysComingInTurn();
 };
 
 void ComboDifferentialTest::handmade_data() {
@@ -679,6 +680,25 @@ void ComboDifferentialTest::rowsEnoughForTwoThreads() {
     const ItemList names(joinItems(c.names));
     combo::ComboEngine kept;
     for (const QString& history : {u"SD"_s, u"?"_s, u"DS"_s}) {
+        c.history = history;
+        const QString difference = compareOnCase(c, gestures, names, kept);
+        QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
+    }
+}
+
+// The engine takes in the rows of each first gesture when a history first lets them through,
+// and a row must then find the key that rows taken in before it have. One key spelt with a
+// character beyond a byte (long s, Kelvin sign, Greek mu) and in ASCII or Latin-1 (micro
+// sign) comes in over several histories, the later spelling on the earlier row; once all are
+// in, a wildcard lists each key once.
+void ComboDifferentialTest::keysComingInTurn() {
+    Case c;
+    c.gestures = {u"\u017FD"_s, u"\u212AD"_s, u"\u00B5D"_s, u"SD"_s, u"KD"_s, u"\u03BCD"_s};
+    c.names = {u"RUNE"_s, u"ward"_s, u"spell"_s, u"Rune"_s, u"Ward"_s, u"Spell"_s};
+    const ItemList gestures(joinItems(c.gestures));
+    const ItemList names(joinItems(c.names));
+    combo::ComboEngine kept;
+    for (const QString& history : {u"S"_s, u"K"_s, u"\u017F"_s, u"\u00B5"_s, u"?"_s}) {
         c.history = history;
         const QString difference = compareOnCase(c, gestures, names, kept);
         QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
