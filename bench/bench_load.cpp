@@ -312,6 +312,28 @@ BENCHMARK(BM_DistinctLaterKeystroke)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+// Typing one move at a time into a fresh engine, as in the window after the loads: the
+// keystroke timed is the one that ends these moves. A move that brings a first gesture no
+// move before it brought (W, F, P, S, then D) grows the index by the rows it lets through;
+// the others find them covered.
+void BM_DistinctTypedMove(benchmark::State& state) {
+    const QString moves = QString::fromLatin1("WFPSFWSD").left(qsizetype(state.range(0)));
+    const BothLists& lists = distinctLists();
+    qsizetype lines = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        combo::ComboEngine engine;
+        TextPane pane;
+        for (qsizetype typed = 1; typed < moves.size(); ++typed)
+            recompute(engine, lists, moves.left(typed), pane);
+        state.ResumeTiming();
+        lines = recompute(engine, lists, moves, pane);
+    }
+    state.counters["pane lines"] = double(lines);
+    state.SetLabel(moves.toStdString());
+}
+BENCHMARK(BM_DistinctTypedMove)->DenseRange(1, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 } // namespace
 
 BENCHMARK_MAIN();
