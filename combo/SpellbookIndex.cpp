@@ -517,14 +517,14 @@ public:
             starts.reserve(std::size_t(last - first));
             // The keys' lines lie all over the lists: where the lines of the next keys stand
             // is asked for, then their characters, while this one is looked at.
-            constexpr int Ahead = 8;
+            constexpr int Ahead = 8, FarAhead = 2 * Ahead;
             const auto& keyLines = b_.index_.keyLines_;
             const auto looked = [&](int key) {
                 return b_.isNew(key) || b_.mayHoldNew(keyLines[std::size_t(key)]);
             };
             for (int key = first; key < last; ++key) {
-                if (key + 2 * Ahead < last && looked(key + 2 * Ahead)) {
-                    const qsizetype row = keyLines[std::size_t(key + 2 * Ahead)].row();
+                if (key + FarAhead < last && looked(key + FarAhead)) {
+                    const qsizetype row = keyLines[std::size_t(key) + std::size_t(FarAhead)].row();
                     b_.gestureList_.prefetch(row);
                     b_.nameList_.prefetch(row);
                 }
