@@ -912,26 +912,26 @@ void SpellbookIndex::Builder::joinParts() {
 
 SpellbookIndex::Builder::Firsts SpellbookIndex::Builder::followingOtherBrackets() const {
     Firsts firsts;
-    std::u16string line;
+    // A line is "N: name [gestures]": a "[" of the name follows a blank when the character
+    // before it in the name, or the ": " before the name, is one, and one of the gestures
+    // when the gestures hold a blank before it; the own " [" lies between the two.
+    const auto look = [&](QStringView piece, char16_t before, char16_t after) {
+        for (qsizetype i = piece.indexOf(u'['); i >= 0; i = piece.indexOf(u'[', i + 1)) {
+            if ((i > 0 ? piece[i - 1].unicode() : before) != u' ')
+                continue;
+            const char16_t c = foldCase(i + 1 < piece.size() ? piece[i + 1].unicode() : after);
+            if (c < 256)
+                firsts.bytes[c] = true;
+            else
+                firsts.wide = true;
+        }
+    };
     for (int id = keptKeys_; id < index_.keyCount_; ++id) {
         if (!index_.keyLines_[std::size_t(id)].readAlways)
             continue;
-        // The line with any digit: what follows a " [" does not depend on it.
         const auto [name, gestures] = textOf(id);
-        line.assign(u"1: ");
-        line.append(name.utf16(), std::size_t(name.size()));
-        const std::size_t own = line.size();
-        line.append(u" [");
-        line.append(gestures.utf16(), std::size_t(gestures.size()));
-        line.push_back(u']');
-        for (std::size_t b = 0; b + 2 < line.size(); ++b)
-            if (b != own && line[b] == u' ' && line[b + 1] == u'[') {
-                const char16_t c = foldCase(line[b + 2]);
-                if (c < 256)
-                    firsts.bytes[c] = true;
-                else
-                    firsts.wide = true;
-            }
+        look(name, u' ', u' ');
+        look(gestures, u'[', u']');
     }
     return firsts;
 }

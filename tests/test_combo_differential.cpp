@@ -434,6 +434,7 @@ private Q_SLOTS:
     void manyDifferentRows();
     void everyFirstCharacter();
     void rowsEnoughForTwoThreads();
+    void keysComingInTurn_data();
     void keysComingInTurn();
 };
 
@@ -687,20 +688,43 @@ void ComboDifferentialTest::rowsEnoughForTwoThreads() {
 }
 
 // The engine takes in the rows of each first gesture when a history first lets them through,
-// and a row must then find the key that rows taken in before it have. One key spelt with a
-// character beyond a byte (long s, Kelvin sign, Greek mu) and in ASCII or Latin-1 (micro
-// sign) comes in over several histories, the later spelling on the earlier row; once all are
-// in, a wildcard lists each key once.
+// and a row must then find the key that rows taken in before it have, and a line the keys
+// taken in before it that it holds. Each case is typed into one engine, history after
+// history; the rows come in the later history on the earlier row, so that its line is listed
+// first and must put the earlier history's key in the pane.
+void ComboDifferentialTest::keysComingInTurn_data() {
+    QTest::addColumn<QStringList>("gestures");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("histories");
+
+    // One key spelt with a character beyond a byte (long s, Kelvin sign, Greek mu) and in
+    // ASCII or Latin-1 (micro sign).
+    QTest::newRow("one key spelt beyond a byte")
+        << QStringList{u"\u017FD"_s, u"\u212AD"_s, u"\u00B5D"_s, u"SD"_s, u"KD"_s, u"\u03BCD"_s}
+        << QStringList{u"RUNE"_s, u"ward"_s, u"spell"_s, u"Rune"_s, u"Ward"_s, u"Spell"_s}
+        << QStringList{u"S"_s, u"K"_s, u"\u017F"_s, u"\u00B5"_s, u"?"_s};
+    // A line led by S that holds a key led by P after a " [" of its own: the ": " before its
+    // name and a "[", a blank and a "[" inside its name, and inside its gestures.
+    const QStringList histories{u"P"_s, u"S"_s, u"?"_s};
+    QTest::newRow("a key after the blank before a later name")
+        << QStringList{u"SD"_s, u"PS"_s} << QStringList{u"[PS"_s, QString()} << histories;
+    QTest::newRow("a key after a bracket inside a later name")
+        << QStringList{u"SW"_s, u"PW"_s} << QStringList{u"Ward [PW"_s, u"Ward"_s} << histories;
+    QTest::newRow("a key after a bracket inside later gestures")
+        << QStringList{u"S [PS"_s, u"PS"_s} << QStringList{u"Rune"_s, u"S"_s} << histories;
+}
+
 void ComboDifferentialTest::keysComingInTurn() {
-    Case c;
-    c.gestures = {u"\u017FD"_s, u"\u212AD"_s, u"\u00B5D"_s, u"SD"_s, u"KD"_s, u"\u03BCD"_s};
-    c.names = {u"RUNE"_s, u"ward"_s, u"spell"_s, u"Rune"_s, u"Ward"_s, u"Spell"_s};
-    const ItemList gestures(joinItems(c.gestures));
-    const ItemList names(joinItems(c.names));
+    QFETCH(QStringList, gestures);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, histories);
+    Case c{gestures, names, {}};
+    const ItemList gestureList(joinItems(gestures));
+    const ItemList nameList(joinItems(names));
     combo::ComboEngine kept;
-    for (const QString& history : {u"S"_s, u"K"_s, u"\u017F"_s, u"\u00B5"_s, u"?"_s}) {
+    for (const QString& history : std::as_const(histories)) {
         c.history = history;
-        const QString difference = compareOnCase(c, gestures, names, kept);
+        const QString difference = compareOnCase(c, gestureList, nameList, kept);
         QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
     }
 }
