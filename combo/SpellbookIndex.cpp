@@ -51,7 +51,7 @@ bool sameText(QStringView a, QStringView b) {
 // A "maybe" is always confirmed in the table.
 class KeyFilter {
 public:
-    explicit KeyFilter(std::size_t keys) : room_(keys) {
+    explicit KeyFilter(std::size_t keys) {
         std::size_t words = 64;
         while (words * 64 < 8 * keys) // about eight bits a key: one "maybe" in thirty
             words *= 2;
@@ -64,8 +64,6 @@ public:
         return (words_[word(hash)] & b) == b;
     }
     void prefetch(std::uint64_t hash) const { __builtin_prefetch(&words_[word(hash)]); }
-    // How many keys it was sized for.
-    std::size_t room() const { return room_; }
 
 private:
     std::size_t word(std::uint64_t hash) const { return std::size_t(hash >> shift_); }
@@ -75,7 +73,6 @@ private:
     }
     LargeVector<std::uint64_t> words_;
     int shift_ = 58;
-    std::size_t room_;
 };
 
 } // namespace
@@ -317,8 +314,10 @@ private:
         QStringView name; // the first spelling met; the others differ in letter case only
         LengthSet gestureLengths;
     };
-    // A key's first spelling, its hash, its short text and the spellings of its runs kept,
-    // in one cache line: every row's lookup reads one, and mostly nothing else.
+    // A key's first spelling, its hash, its short text and the spellings of the runs this
+    // growth keeps, in one cache line: every row's lookup reads one, and mostly nothing else.
+    // A kept key's runs are all of pairs from before, so none of them is spelt as a new run
+    // of the key can be.
     struct alignas(64) Key {
         explicit Key(const Row& row)
             : hash(row.keyHash), name(reinterpret_cast<const char16_t*>(row.name.data())),
@@ -332,7 +331,7 @@ private:
         const char16_t* gestures;
         // A list holds at most ItemList::MaxCharacters characters, so sizes fit in 32 bits.
         std::uint32_t nameSize, gesturesSize;
-        std::uint64_t spellings = 0; // bit s: a run spelt s (Row::spelling) was kept
+        std::uint64_t spellings = 0; // bit s: a new run spelt s (Row::spelling) was kept
         ShortText text;
     };
     static_assert(sizeof(Key) == 64);
