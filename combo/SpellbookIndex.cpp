@@ -112,9 +112,17 @@ public:
                 pairs.push_back(pair);
         std::sort(pairs.begin(), pairs.end(),
                   [&](std::uint32_t x, std::uint32_t y) { return rowsByPair[x] > rowsByPair[y]; });
+        // The pairs of each first gesture are shared out between the parts on their own: a
+        // growth mostly takes in whole first gestures, and its two threads then have about
+        // as much to do.
+        std::vector<std::array<std::size_t, Count>> rowsByFirst(256);
         for (const std::uint32_t pair : pairs) {
-            const std::uint8_t lighter = rowsOfPart[1] < rowsOfPart[0] ? 1 : 0;
+            std::array<std::size_t, Count>& first = rowsByFirst[pair >> 8];
+            const std::uint8_t lighter = first[1] != first[0] ? (first[1] < first[0] ? 1 : 0)
+                                         : rowsOfPart[1] < rowsOfPart[0] ? 1
+                                                                         : 0;
             part_[pair] = lighter;
+            first[lighter] += rowsByPair[pair];
             rowsOfPart[lighter] += rowsByPair[pair];
         }
         split_ = rowsOfPart[1] > 0;
