@@ -206,6 +206,7 @@ private Q_SLOTS:
     void lookupBoldsOnlyItsSpell();
     void engineFollowsListWrites();
     void searchOnTwoThreads();
+    void growthFindsKeptKeysOfBothParts();
     void highlightOfManyLines();
 };
 
@@ -916,6 +917,40 @@ void ComboTest::searchOnTwoThreads() {
                                }));
         }
     }
+}
+
+// A big list's keys are told apart in two parts, and a growth takes in the kept keys of both
+// parts that its rows may repeat, on two threads when the kept runs are many. Rows led by "s"
+// come in after their twins led by "S" (the same keys) but stand before them: typing "?" then
+// "S" into one engine must give the pane that a fresh engine gives "S".
+void ComboTest::growthFindsKeptKeysOfBothParts() {
+    QRandomGenerator random(13);
+    const QString letters = u"DFPSW"_s;
+    QStringList tails;
+    for (int i = 0; i < 70'000; ++i) {
+        QString tail;
+        for (int k = 7 + int(random.bounded(4)); k > 0; --k)
+            tail += letters[int(random.bounded(letters.size()))];
+        tails << tail;
+    }
+    QStringList gestures, names;
+    for (const QString& tail : std::as_const(tails)) {
+        gestures << u"s"_s + tail;
+        names << u"Rune "_s + tail;
+    }
+    for (const QString& tail : std::as_const(tails)) {
+        gestures << u"S"_s + tail;
+        names << u"RUNE "_s + tail;
+    }
+    const ItemList gestureList(gestures.join(u"\r\n"_s));
+    const ItemList nameList(names.join(u"\r\n"_s));
+    combo::ComboEngine kept, fresh;
+    TextPane keptPane, freshPane;
+    kept.recompute(u"?"_s, gestureList, nameList, keptPane);
+    kept.recompute(u"S"_s, gestureList, nameList, keptPane);
+    fresh.recompute(u"S"_s, gestureList, nameList, freshPane);
+    QVERIFY(freshPane.lineCount() > 60'000);
+    QCOMPARE(linesOf(keptPane), linesOf(freshPane));
 }
 
 // A big pane's places are found in two halves of its lines on two threads: the colours,
