@@ -257,6 +257,12 @@ public:
         Leads bytes;
         bool wide = false;
         bool has(char16_t c) const { return c < 256 ? bytes[c] : wide; }
+        void add(char16_t c) {
+            if (c < 256)
+                bytes[c] = true;
+            else
+                wide = true;
+        }
     };
     // Takes into part `part`'s tables the kept keys whose folded first gesture is one of
     // `firsts` and that it does not hold yet.
@@ -926,11 +932,7 @@ SpellbookIndex::Builder::Firsts SpellbookIndex::Builder::followingOtherBrackets(
         for (qsizetype i = piece.indexOf(u'['); i >= 0; i = piece.indexOf(u'[', i + 1)) {
             if ((i > 0 ? piece[i - 1].unicode() : before) != u' ')
                 continue;
-            const char16_t c = foldCase(i + 1 < piece.size() ? piece[i + 1].unicode() : after);
-            if (c < 256)
-                firsts.bytes[c] = true;
-            else
-                firsts.wide = true;
+            firsts.add(foldCase(i + 1 < piece.size() ? piece[i + 1].unicode() : after));
         }
     };
     for (int id = keptKeys_; id < index_.keyCount_; ++id) {
@@ -1029,11 +1031,7 @@ void SpellbookIndex::Builder::grow(const Coverage& fresh) {
             firsts.wide = true;
             break;
         }
-        const char16_t f = foldCase(char16_t(l));
-        if (f < 256)
-            firsts.bytes[f] = true;
-        else
-            firsts.wide = true;
+        firsts.add(foldCase(char16_t(l)));
     }
     takeKeptKeys(firsts);
     // A second thread pays for itself only over many rows.
