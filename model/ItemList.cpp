@@ -84,9 +84,8 @@ public:
         if (size_ > begin && !endItem(reinterpret_cast<const char16_t*>(chars_.constData()), size_))
             return false;
         chars_.squeeze();
-        list.chars_ = std::move(chars_);
-        list.ends_ = std::move(ends_);
-        list.leads_ = std::move(leads_);
+        list.items_ = std::make_shared<const Items>(
+            Items{std::move(chars_), std::move(ends_), std::move(leads_)});
         return true;
     }
 
@@ -138,7 +137,7 @@ void ItemList::setSelectedRow(qsizetype row) {
 
 QString ItemList::text() const {
     QString text;
-    text.reserve(chars_.size() + 2 * count());
+    text.reserve(characters(count()) + 2 * count());
     for (qsizetype row = 0; row < count(); ++row) {
         text += at(row);
         text += u"\r\n";
@@ -147,25 +146,16 @@ QString ItemList::text() const {
 }
 
 ItemList::ItemList(ItemList&& other) noexcept
-    : chars_(std::move(other.chars_)), ends_(std::move(other.ends_)),
-      leads_(std::move(other.leads_)), selected_(other.selected_), revision_(other.revision_) {
-    other.chars_.clear();
-    other.ends_.clear();
-    other.leads_.clear();
+    : items_(std::move(other.items_)), selected_(other.selected_), revision_(other.revision_) {
     other.selected_ = -1;
     other.revision_ = nextRevision();
 }
 
 ItemList& ItemList::operator=(ItemList&& other) noexcept {
     if (this != &other) {
-        chars_ = std::move(other.chars_);
-        ends_ = std::move(other.ends_);
-        leads_ = std::move(other.leads_);
+        items_ = std::move(other.items_);
         selected_ = other.selected_;
         revision_ = other.revision_;
-        other.chars_.clear();
-        other.ends_.clear();
-        other.leads_.clear();
         other.selected_ = -1;
         other.revision_ = nextRevision();
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <memory>
 #include <vector>
 
 namespace quorvane {
@@ -16,7 +17,9 @@ namespace quorvane {
 //
 // A list may hold millions of rows read from a file, so the items are kept side by side in
 // one buffer without their line breaks, with the end of each item and a byte for its first
-// character.
+// character. A write never changes those stores: it puts new ones in their place. Copies of
+// a list share them, so a copy costs nothing and can be read on another thread while the
+// list itself is written.
 class ItemList {
 public:
     ItemList() = default;
@@ -28,31 +31,35 @@ public:
     ItemList(ItemList&& other) noexcept;
     ItemList& operator=(ItemList&& other) noexcept;
 
-    qsizetype count() const { return qsizetype(ends_.size()); }
+    qsizetype count() const { return items_ ? qsizetype(items_->ends.size()) : 0; }
     // Raises "List index out of bounds (%d)" for a row that does not exist.
     QString item(qsizetype row) const;
     // The same read without a copy; valid until the list is next written.
     QStringView itemView(qsizetype row) const;
     // The row's characters, for a row that exists; valid until the list is next written.
     QStringView at(qsizetype row) const {
-        const qsizetype begin = row == 0 ? 0 : qsizetype(ends_[std::size_t(row) - 1]);
-        return QStringView(chars_).sliced(begin, qsizetype(ends_[std::size_t(row)]) - begin);
+        const std::vector<quint32>& ends = items_->ends;
+        const qsizetype begin = row == 0 ? 0 : qsizetype(ends[std::size_t(row) - 1]);
+        return QStringView(items_->chars).sliced(begin, qsizetype(ends[std::size_t(row)]) - begin);
     }
     // Asks for what at(row) reads first to be brought into the cache; changes nothing.
     void prefetch(qsizetype row) const {
-        __builtin_prefetch(&ends_[std::size_t(row > 0 ? row - 1 : 0)]);
+        __builtin_prefetch(&items_->ends[std::size_t(row > 0 ? row - 1 : 0)]);
     }
     QStringList items() const;
     // How many characters the first `rows` items hold together.
     qsizetype characters(qsizetype rows) const {
-        return rows > 0 ? qsizetype(ends_[std::size_t(rows) - 1]) : 0;
+        return rows > 0 ? qsizetype(items_->ends[std::size_t(rows) - 1]) : 0;
     }
 
     // For every row, a byte that tells its first character: 0 for an empty row, the
     // character's code below 255, and 255 for a character of code 255 or more. A search over
     // many rows can rule most of them out by this byte without reading their characters.
     QByteArrayView leadBytes() const {
-        return {reinterpret_cast<const char*>(leads_.data()), qsizetype(leads_.size())};
+        if (!items_)
+            return {};
+        return {reinterpret_cast<const char*>(items_->leads.data()),
+                qsizetype(items_->leads.size())};
     }
     static constexpr unsigned char EmptyLead = 0;
     static constexpr unsigned char OtherLead = 255;
@@ -83,11 +90,14 @@ public:
 private:
     class Builder;
 
-    QString chars_; // every item's characters, one after the other
-    // Standard vectors rather than Qt's: a load that runs out of memory must get an
-    // exception from every allocation, to report it and keep the list.
-    std::vector<quint32> ends_;        // where each item ends in chars_
-    std::vector<unsigned char> leads_; // each item's lead byte
+    struct Items {
+        QString chars; // every item's characters, one after the other
+        // Standard vectors rather than Qt's: a load that runs out of memory must get an
+        // exception from every allocation, to report it and keep the list.
+        std::vector<quint32> ends;        // where each item ends in chars
+        std::vector<unsigned char> leads; // each item's lead byte
+    };
+    std::shared_ptr<const Items> items_; // none for a list that was never written
     qsizetype selected_ = -1;
     quint64 revision_ = 0;
 };

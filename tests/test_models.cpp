@@ -155,6 +155,7 @@ private Q_SLOTS:
     void loadFromFile_data();
     void loadFromFile();
     void leadBytesAndViews();
+    void copyKeepsItsItems();
     void loadFailureLeavesList_data();
     void loadFailureLeavesList();
     void loadUnderMemoryLimit_data();
@@ -495,6 +496,26 @@ void ModelsTest::leadBytesAndViews() {
     QCOMPARE(list.count(), 0); // NOLINT(bugprone-use-after-move): a moved list is left empty
     QVERIFY(list.leadBytes().isEmpty());
     QVERIFY(list.revision() != moved.revision());
+}
+
+// A copy shares the list's items and keeps them, and the views into them, while the list is
+// written again, by text or by a file: the combo engine reads such a copy on another thread.
+void ModelsTest::copyKeepsItsItems() {
+    const QString path = dir_.filePath(u"later.txt"_s);
+    QVERIFY(writeFile(path, "W\r\nPP\r\n"));
+    ItemList list(u"DFW\r\nSD\r\n"_s);
+    const ItemList copy = list;
+    const QStringView view = copy.at(1);
+    // Shared, not copied: a copy of millions of rows costs nothing.
+    QCOMPARE(view.data(), list.at(1).data());
+    QCOMPARE(copy.leadBytes().data(), list.leadBytes().data());
+    list.setText(u"P\r\n");
+    QCOMPARE(list.items(), QStringList{u"P"_s});
+    list.loadFromFile(path);
+    QCOMPARE(list.items(), (QStringList{u"W"_s, u"PP"_s}));
+    QCOMPARE(view.toString(), u"SD"_s);
+    QCOMPARE(copy.items(), (QStringList{u"DFW"_s, u"SD"_s}));
+    QCOMPARE(copy.leadBytes(), QByteArrayView("DS"));
 }
 
 // Nothing but a regular file is read, and none of these blocks: a pipe without a writer and a
