@@ -180,13 +180,15 @@ private:
 class SpellbookIndex::Builder {
 public:
     Builder(SpellbookIndex& index, const KeyParts& keyParts, const ItemList& gestureList,
-            const ItemList& nameList)
+            const ItemList& nameList, std::stop_token stop)
         : index_(index), keyParts_(keyParts), gestureList_(gestureList), nameList_(nameList),
-          keptKeys_(index.keyCount_), keptRuns_(index.runs_.size()) {}
+          keptKeys_(index.keyCount_), keptRuns_(index.runs_.size()), stop_(std::move(stop)) {}
 
     // Takes the rows of the pairs `fresh` covers, which the index did not cover before, and
-    // makes the index's runs and contained keys those of all its pairs.
-    void grow(const Coverage& fresh);
+    // makes the index's runs and contained keys those of all its pairs. The rows and the
+    // kept keys are taken into the builder's own tables, which a stop may cut short; only
+    // then is the index changed, holding `changing` when there is one.
+    bool grow(const Coverage& fresh, std::mutex* changing);
 
     // A short key's folded characters, name then gestures, one byte each, when every one
     // of them has a code below 256: most rows of a big list are short, and such a key is
@@ -505,8 +507,20 @@ private:
     const KeyParts& keyParts_;
     const ItemList& gestureList_;
     const ItemList& nameList_;
+    // Raised while the tables are taken when the growth is asked to stop; once it has begun
+    // changing the index, a growth goes on to its end.
+    struct Stopped {};
+    void stopIfAsked() const {
+        if (!changing_ && stop_.stop_requested())
+            throw Stopped{};
+    }
+
     const int keptKeys_;         // keys from before this growth, numbered first
     const std::size_t keptRuns_; // runs from before this growth
+    const std::stop_token stop_;
+    bool changing_ = false;
+    // For each lead byte taken: the second bytes that its rows have.
+    std::array<Leads, 256> present_{};
     LargeVector<NameGroup> groups_;
     std::vector<NameLength> lengths_;    // ascending, of the keys in the tables
     std::vector<NameLength> newLengths_; // ascending, of the new keys
@@ -744,7 +758,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
     const Leads scanned = coverage.leads();
     // Part 0 reads every row of the coverage's lead bytes: it notes the second bytes they
     // have.
-    std::array<Leads, 256>* const present = partNumber == 0 ? &index_.present_ : nullptr;
+    std::array<Leads, 256>* const present = partNumber == 0 ? &present_ : nullptr;
     // The rows are taken in batches. The lookups of a batch's rows do not wait on one
     // another, so the memory they read, far more than the caches hold, is fetched for all of
     // them side by side, step by step: the slots, then the keys the slots hold and their
@@ -788,6 +802,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
         return false;
     };
     for (;;) {
+        stopIfAsked();
         std::size_t n = 0;
         while (n < Batch && produce(batch[n]))
             ++n;
@@ -847,6 +862,8 @@ void SpellbookIndex::Builder::takeKeptKeys(std::size_t partNumber, const Firsts&
             gestureList_.prefetch(row);
             nameList_.prefetch(row);
         }
+        if (i % 4096 == 0)
+            stopIfAsked();
         const Run& run = runs[i];
         if (!wanted(run))
             continue;
@@ -1020,7 +1037,7 @@ void SpellbookIndex::Builder::collectContained() {
     index_.contained_.swap(contained);
 }
 
-void SpellbookIndex::Builder::grow(const Coverage& fresh) {
+bool SpellbookIndex::Builder::grow(const Coverage& fresh, std::mutex* changing) {
     // The kept keys that a new row may repeat have its first gesture, folded. A lead byte
     // that stands for characters of 255 or more may fold to any.
     Firsts firsts;
@@ -1033,31 +1050,50 @@ void SpellbookIndex::Builder::grow(const Coverage& fresh) {
         }
         firsts.add(foldCase(char16_t(l)));
     }
-    takeKeptKeys(firsts);
-    // A second thread pays for itself only over many rows.
-    constexpr std::size_t ManyRows = 1 << 16;
-    const bool split = keyParts_.split();
-    runBoth(
-        split && keyParts_.rowsIn(fresh) >= 2 * ManyRows, [&] { takeRuns(0, fresh); },
-        [&] {
-            if (split)
-                takeRuns(1, fresh);
-        });
-    joinParts();
-    // Rows that bring no key add nothing to any line, and no line gains a key.
-    if (newKeys() > 0) {
-        // A new line holds kept keys at its own " [", which start as the new rows do, and
-        // at any other " [" it has.
-        Firsts more = followingOtherBrackets();
-        more.bytes &= ~firsts.bytes;
-        more.wide = more.wide && !firsts.wide;
-        takeKeptKeys(more);
-        finishKeys();
-        collectContained();
+    try {
+        takeKeptKeys(firsts);
+        // A second thread pays for itself only over many rows.
+        constexpr std::size_t ManyRows = 1 << 16;
+        const bool split = keyParts_.split();
+        runBoth(
+            split && keyParts_.rowsIn(fresh) >= 2 * ManyRows, [&] { takeRuns(0, fresh); },
+            [&] {
+                if (split)
+                    takeRuns(1, fresh);
+            });
+    } catch (const Stopped&) {
+        return false;
     }
-    for (Run& run : index_.runs_)
-        run.containsOthers = index_.containedFrom_[std::size_t(run.key) + 1] >
-                             index_.containedFrom_[std::size_t(run.key)];
+    std::unique_lock<std::mutex> lock;
+    if (changing)
+        lock = std::unique_lock(*changing);
+    if (stop_.stop_requested())
+        return false;
+    changing_ = true;
+    try {
+        for (std::size_t l = leads._Find_first(); l < leads.size(); l = leads._Find_next(l))
+            index_.present_[l] = present_[l];
+        joinParts();
+        // Rows that bring no key add nothing to any line, and no line gains a key.
+        if (newKeys() > 0) {
+            // A new line holds kept keys at its own " [", which start as the new rows do, and
+            // at any other " [" it has.
+            Firsts more = followingOtherBrackets();
+            more.bytes &= ~firsts.bytes;
+            more.wide = more.wide && !firsts.wide;
+            takeKeptKeys(more);
+            finishKeys();
+            collectContained();
+        }
+        for (Run& run : index_.runs_)
+            run.containsOthers = index_.containedFrom_[std::size_t(run.key) + 1] >
+                                 index_.containedFrom_[std::size_t(run.key)];
+        index_.coverage_.add(fresh);
+    } catch (...) {
+        index_.halfGrown_ = true;
+        throw;
+    }
+    return true;
 }
 
 bool SpellbookIndex::covers(const Tries& tries, const Leads& present) const {
@@ -1101,18 +1137,18 @@ SpellbookIndex::SpellbookIndex(const ItemList& gestureList, const ItemList& name
 
 SpellbookIndex::~SpellbookIndex() = default;
 
-void SpellbookIndex::grow(const ItemList& gestureList, const ItemList& nameList,
-                          const Coverage& more) {
+bool SpellbookIndex::grow(const ItemList& gestureList, const ItemList& nameList,
+                          const Coverage& more, const Sharing& sharing) {
     const Coverage fresh = more.without(coverage_);
     if (fresh.leads().none())
-        return;
+        return true;
     // The keys are shared out between two parts once for the lists, when a growth first has
     // rows to take: a list none of whose rows a history lets through is not read for it.
     constexpr std::size_t ManyRows = 1 << 17;
     if (!keyParts_)
         keyParts_ = std::make_unique<KeyParts>(gestureList, rows_, ManyRows);
-    Builder(*this, *keyParts_, gestureList, nameList).grow(fresh);
-    coverage_.add(fresh);
+    return Builder(*this, *keyParts_, gestureList, nameList, sharing.stop)
+        .grow(fresh, sharing.changing);
 }
 
 } // namespace quorvane::combo::detail

@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,6 +208,7 @@ private Q_SLOTS:
     void engineFollowsListWrites();
     void searchOnTwoThreads();
     void growthFindsKeptKeysOfBothParts();
+    void stoppedGrowthChangesNothing();
     void highlightOfManyLines();
 };
 
@@ -951,6 +953,53 @@ void ComboTest::growthFindsKeptKeysOfBothParts() {
     fresh.recompute(u"S"_s, gestureList, nameList, freshPane);
     QVERIFY(freshPane.lineCount() > 60'000);
     QCOMPARE(linesOf(keptPane), linesOf(freshPane));
+}
+
+// A growth asked to stop before it has changed the index leaves it as it was, and a later
+// growth takes the rows as if the stopped one had never begun: a keystroke stops the engine's
+// indexing ahead so, and searches the index it leaves. The stop comes before the growth has
+// read a row, so it is met at the first place the growth looks for it.
+void ComboTest::stoppedGrowthChangesNothing() {
+    using Index = combo::detail::SpellbookIndex;
+    QRandomGenerator random(17);
+    const QString letters = u"DFPSWds"_s;
+    QStringList gestures;
+    for (int row = 0; row < 5000; ++row) {
+        QString g;
+        for (int k = 1 + int(random.bounded(5)); k > 0; --k)
+            g += letters[int(random.bounded(letters.size()))];
+        gestures << g;
+    }
+    const ItemList gestureList(gestures.join(u"\r\n"_s));
+    const ItemList& nameList = gestureList;
+    const auto led = [](char lead) {
+        Index::Coverage c;
+        c.add(Index::Leads().set(std::size_t(lead)), Index::Leads().set());
+        return c;
+    };
+    Index index(gestureList, nameList);
+    index.grow(gestureList, nameList, led('D'));
+    const int keys = index.keyCount();
+    const std::size_t runs = index.runs().size();
+    QVERIFY(keys > 100);
+
+    std::stop_source stop;
+    stop.request_stop();
+    QVERIFY(!index.grow(gestureList, nameList, led('S'), {stop.get_token(), nullptr}));
+    QCOMPARE(index.keyCount(), keys);
+    QCOMPARE(index.runs().size(), runs);
+    QVERIFY(!index.coverage().leads()['S']);
+    index.grow(gestureList, nameList, led('S'));
+    index.grow(gestureList, nameList, led('s'));
+    index.grow(gestureList, nameList, led('d'));
+    QVERIFY(index.keyCount() > keys);
+    for (const QString& history : {u"D"_s, u"SD"_s, u"DS"_s}) {
+        TextPane searched, fresh;
+        combo::detail::SearchSpace space;
+        combo::detail::searchInto(index, history, gestureList, nameList, searched, space);
+        combo::SearchCombos(history, gestureList, nameList, fresh);
+        QCOMPARE(linesOf(searched), linesOf(fresh));
+    }
 }
 
 // A big pane's places are found in two halves of its lines on two threads: the colours,
