@@ -16,8 +16,13 @@
 
 #include <QStringView>
 
+#include <array>
+#include <atomic>
 #include <bitset>
+#include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace quorvane::combo {
 
@@ -61,9 +66,20 @@ class SpellbookIndex;
 // and which keys each row's line contains depend on the lists only, so they are worked out
 // again only after a list has been written, and for the rows it adds when a history lets
 // through a pair of first gestures that rows have and no history before it did.
+//
+// After a keystroke the engine goes on growing the index on a thread of its own, a lead byte
+// at a time, over the rows that no history has let through yet, so that a later keystroke
+// finds them indexed. That thread only reads the index until it has taken a lead byte's rows,
+// and it waits while a keystroke runs: a keystroke uses the index as it stands, or stops the
+// thread when it needs rows that the index does not cover yet. Its copies of the lists share
+// their items, which a write of the lists replaces rather than changes.
 class ComboEngine {
 public:
-    ComboEngine();
+    // Indexing ahead pays only when many rows are left to index; an engine for one
+    // keystroke never does it.
+    static constexpr qsizetype AheadRows = qsizetype(1) << 16;
+    static constexpr qsizetype NeverAhead = std::numeric_limits<qsizetype>::max();
+    explicit ComboEngine(qsizetype aheadRows = AheadRows);
     ~ComboEngine();
     ComboEngine(const ComboEngine&) = delete;
     ComboEngine& operator=(const ComboEngine&) = delete;
@@ -73,18 +89,40 @@ public:
     void search(QStringView history, const ItemList& gestures, const ItemList& names,
                 TextPane& pane);
 
+    // Starts indexing ahead, as a keystroke does, for lists just written: a keystroke then
+    // finds them indexed as far as the time since has allowed.
+    void prepare(const ItemList& gestures, const ItemList& names);
+    // Drops the index, for lists that are about to be written: it would only take memory
+    // while they are read.
+    void release();
+    // Waits until indexing ahead has ended.
+    void finishIndexingAhead();
+
 private:
+    class Keystroke;
+    // The index grown for the history, which the keystroke holds.
     const detail::SpellbookIndex& indexFor(QStringView history, const ItemList& gestures,
-                                           const ItemList& names);
+                                           const ItemList& names, Keystroke& keystroke);
+    void indexAhead(const ItemList& gestures, const ItemList& names);
+    void stopIndexingAhead();
 
     struct Scratch;
+    const qsizetype aheadRows_;
     std::unique_ptr<detail::SpellbookIndex> index_;
     std::unique_ptr<Scratch> scratch_;
-    std::bitset<256> present_; // the lead bytes of the gesture rows that have a name
+    // For each lead byte, how many gesture rows that have a name have it.
+    std::array<qsizetype, 256> leadRows_{};
+    std::bitset<256> present_; // the lead bytes that such rows have
     quint64 presentRevision_ = 0;
     qsizetype presentRows_ = -1;
     quint64 gesturesRevision_ = 0;
     quint64 namesRevision_ = 0;
+    // Held by a keystroke while it runs, and by indexing ahead while it changes the index.
+    std::mutex changing_;
+    std::atomic<bool> keystroke_{false}; // a keystroke runs or waits to: indexing ahead waits
+
+    // Indexing ahead; declared last, so that it is stopped before the index goes.
+    std::jthread ahead_;
 };
 
 } // namespace quorvane::combo

@@ -180,15 +180,15 @@ private:
 class SpellbookIndex::Builder {
 public:
     Builder(SpellbookIndex& index, const KeyParts& keyParts, const ItemList& gestureList,
-            const ItemList& nameList, std::stop_token stop)
+            const ItemList& nameList, const Sharing& sharing)
         : index_(index), keyParts_(keyParts), gestureList_(gestureList), nameList_(nameList),
-          keptKeys_(index.keyCount_), keptRuns_(index.runs_.size()), stop_(std::move(stop)) {}
+          keptKeys_(index.keyCount_), keptRuns_(index.runs_.size()), sharing_(sharing) {}
 
     // Takes the rows of the pairs `fresh` covers, which the index did not cover before, and
     // makes the index's runs and contained keys those of all its pairs. The rows and the
     // kept keys are taken into the builder's own tables, which a stop may cut short; only
-    // then is the index changed, holding `changing` when there is one.
-    bool grow(const Coverage& fresh, std::mutex* changing);
+    // then is the index changed, holding the lock the sharing names.
+    bool grow(const Coverage& fresh);
 
     // A short key's folded characters, name then gestures, one byte each, when every one
     // of them has a code below 256: most rows of a big list are short, and such a key is
@@ -510,14 +510,21 @@ private:
     // Raised while the tables are taken when the growth is asked to stop; once it has begun
     // changing the index, a growth goes on to its end.
     struct Stopped {};
-    void stopIfAsked() const {
-        if (!changing_ && stop_.stop_requested())
+    // Called at each step of taking the tables: stops when asked, and waits while a search
+    // runs, which then has the processors to itself.
+    void stopOrWait() const {
+        if (changing_)
+            return;
+        if (sharing_.searching && sharing_.searching->load(std::memory_order_relaxed)) {
+            const std::lock_guard wait(*sharing_.changing);
+        }
+        if (sharing_.stop.stop_requested())
             throw Stopped{};
     }
 
     const int keptKeys_;         // keys from before this growth, numbered first
     const std::size_t keptRuns_; // runs from before this growth
-    const std::stop_token stop_;
+    const Sharing& sharing_;
     bool changing_ = false;
     // For each lead byte taken: the second bytes that its rows have.
     std::array<Leads, 256> present_{};
@@ -802,7 +809,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
         return false;
     };
     for (;;) {
-        stopIfAsked();
+        stopOrWait();
         std::size_t n = 0;
         while (n < Batch && produce(batch[n]))
             ++n;
@@ -863,7 +870,7 @@ void SpellbookIndex::Builder::takeKeptKeys(std::size_t partNumber, const Firsts&
             nameList_.prefetch(row);
         }
         if (i % 4096 == 0)
-            stopIfAsked();
+            stopOrWait();
         const Run& run = runs[i];
         if (!wanted(run))
             continue;
@@ -1037,7 +1044,7 @@ void SpellbookIndex::Builder::collectContained() {
     index_.contained_.swap(contained);
 }
 
-bool SpellbookIndex::Builder::grow(const Coverage& fresh, std::mutex* changing) {
+bool SpellbookIndex::Builder::grow(const Coverage& fresh) {
     // The kept keys that a new row may repeat have its first gesture, folded. A lead byte
     // that stands for characters of 255 or more may fold to any.
     Firsts firsts;
@@ -1065,9 +1072,9 @@ bool SpellbookIndex::Builder::grow(const Coverage& fresh, std::mutex* changing) 
         return false;
     }
     std::unique_lock<std::mutex> lock;
-    if (changing)
-        lock = std::unique_lock(*changing);
-    if (stop_.stop_requested())
+    if (sharing_.changing)
+        lock = std::unique_lock(*sharing_.changing);
+    if (sharing_.stop.stop_requested())
         return false;
     changing_ = true;
     try {
@@ -1147,8 +1154,7 @@ bool SpellbookIndex::grow(const ItemList& gestureList, const ItemList& nameList,
     constexpr std::size_t ManyRows = 1 << 17;
     if (!keyParts_)
         keyParts_ = std::make_unique<KeyParts>(gestureList, rows_, ManyRows);
-    return Builder(*this, *keyParts_, gestureList, nameList, sharing.stop)
-        .grow(fresh, sharing.changing);
+    return Builder(*this, *keyParts_, gestureList, nameList, sharing).grow(fresh);
 }
 
 } // namespace quorvane::combo::detail

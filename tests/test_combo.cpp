@@ -25,9 +25,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -208,7 +210,7 @@ private Q_SLOTS:
     void engineFollowsListWrites();
     void searchOnTwoThreads();
     void growthFindsKeptKeysOfBothParts();
-    void stoppedGrowthChangesNothing();
+    void growthSharingTheIndex();
     void highlightOfManyLines();
 };
 
@@ -946,7 +948,9 @@ void ComboTest::growthFindsKeptKeysOfBothParts() {
     }
     const ItemList gestureList(gestures.join(u"\r\n"_s));
     const ItemList nameList(names.join(u"\r\n"_s));
-    combo::ComboEngine kept, fresh;
+    // Indexing ahead would take in the rows led by "s" after "?", and the growth tried here
+    // might then not be the keystroke's own.
+    combo::ComboEngine kept(combo::ComboEngine::NeverAhead), fresh;
     TextPane keptPane, freshPane;
     kept.recompute(u"?"_s, gestureList, nameList, keptPane);
     kept.recompute(u"S"_s, gestureList, nameList, keptPane);
@@ -955,11 +959,12 @@ void ComboTest::growthFindsKeptKeysOfBothParts() {
     QCOMPARE(linesOf(keptPane), linesOf(freshPane));
 }
 
-// A growth asked to stop before it has changed the index leaves it as it was, and a later
-// growth takes the rows as if the stopped one had never begun: a keystroke stops the engine's
-// indexing ahead so, and searches the index it leaves. The stop comes before the growth has
-// read a row, so it is met at the first place the growth looks for it.
-void ComboTest::stoppedGrowthChangesNothing() {
+// How indexing ahead shares the index with the keystrokes. A growth asked to stop before it
+// has changed the index leaves it as it was, and a later growth takes the rows as if the
+// stopped one had never begun; the stop comes before the growth has read a row, so it is met
+// at the first place the growth looks for it. A growth changes the index only holding the
+// lock that a keystroke holds while it reads.
+void ComboTest::growthSharingTheIndex() {
     using Index = combo::detail::SpellbookIndex;
     QRandomGenerator random(17);
     const QString letters = u"DFPSWds"_s;
@@ -989,10 +994,19 @@ void ComboTest::stoppedGrowthChangesNothing() {
     QCOMPARE(index.keyCount(), keys);
     QCOMPARE(index.runs().size(), runs);
     QVERIFY(!index.coverage().leads()['S']);
-    index.grow(gestureList, nameList, led('S'));
+    std::mutex changing;
+    std::unique_lock reading(changing);
+    std::thread ahead([&] {
+        index.grow(gestureList, nameList, led('S'), {{}, &changing, nullptr});
+    });
+    // Time enough to take the tables many times over, and the index stays as it was.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    QCOMPARE(index.keyCount(), keys);
+    reading.unlock();
+    ahead.join();
+    QVERIFY(index.keyCount() > keys);
     index.grow(gestureList, nameList, led('s'));
     index.grow(gestureList, nameList, led('d'));
-    QVERIFY(index.keyCount() > keys);
     for (const QString& history : {u"D"_s, u"SD"_s, u"DS"_s}) {
         TextPane searched, fresh;
         combo::detail::SearchSpace space;

@@ -436,6 +436,8 @@ private Q_SLOTS:
     void rowsEnoughForTwoThreads();
     void keysComingInTurn_data();
     void keysComingInTurn();
+    void indexedAhead_data();
+    void indexedAhead();
 };
 
 void ComboDifferentialTest::handmade_data() {
@@ -727,6 +729,72 @@ void ComboDifferentialTest::keysComingInTurn() {
         const QString difference = compareOnCase(c, gestureList, nameList, kept);
         QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
     }
+}
+
+// After a keystroke the engine goes on indexing, on a thread of its own, the rows that no
+// history has let through yet. A later keystroke searches beside it, or stops it when it needs
+// rows that the index does not cover yet, and must still give the pane that the line-by-line
+// procedures give: typed once the index has caught up, and typed move by move, one keystroke
+// right after the other, from an engine that has dropped its index and begun indexing the
+// lists as after a load. At the end a list is written while the engine indexes it.
+void ComboDifferentialTest::indexedAhead_data() {
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<int>("names");
+    QTest::addColumn<bool>("waiting");
+
+    QTest::newRow("one file as both lists, once indexed")
+        << kGestureLetters << int(Names::SameAsGestures) << true;
+    QTest::newRow("one file as both lists, while indexing")
+        << kGestureLetters << int(Names::SameAsGestures) << false;
+    QTest::newRow("names that repeat and hold keys, once indexed")
+        << kGestureLetters << int(Names::FromPool) << true;
+    QTest::newRow("brackets, blanks and accents, while indexing")
+        << u"DSdW [é]É?"_s << int(Names::SameAsGestures) << false;
+}
+
+void ComboDifferentialTest::indexedAhead() {
+    QFETCH(QString, letters);
+    QFETCH(int, names);
+    QFETCH(bool, waiting);
+    Case c = differentRowsCase(3000, letters, Names(names), kSeed + 5);
+    ItemList gestures(joinItems(c.gestures));
+    const ItemList nameList(joinItems(c.names));
+    combo::ComboEngine ahead(1);
+    ahead.prepare(gestures, nameList);
+    for (const QString& history : {u"Q"_s, u"SD"_s, u"D"_s, u"WFPSFW"_s, u"C"_s, u"?"_s,
+                                   u"??????"_s, u"DS[D"_s, u"É?"_s, u"DDS"_s}) {
+        c.history = history;
+        if (waiting) {
+            ahead.finishIndexingAhead();
+            const QString difference = compareOnCase(c, gestures, nameList, ahead);
+            QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
+            continue;
+        }
+        ahead.release();
+        ahead.prepare(gestures, nameList);
+        std::vector<Outcome> typed;
+        for (qsizetype moves = 1; moves <= history.size(); ++moves)
+            typed.push_back(run([&](TextPane& p) {
+                ahead.recompute(history.first(moves), gestures, nameList, p);
+            }));
+        for (qsizetype moves = 1; moves <= history.size(); ++moves) {
+            const QString prefix = history.first(moves);
+            const Outcome oracle =
+                run([&](TextPane& p) { oracle::RecomputeCombos(prefix, gestures, nameList, p); });
+            const Outcome& engine = typed[std::size_t(moves - 1)];
+            const QString difference = differenceOf(engine, oracle);
+            QVERIFY2(difference.isEmpty(),
+                     qPrintable(report(difference, c, prefix, engine, oracle).left(4000)));
+        }
+    }
+
+    TextPane pane;
+    ahead.recompute(u"S"_s, gestures, nameList, pane);
+    c.gestures = differentRowsCase(3000, letters, Names(names), kSeed + 6).gestures;
+    gestures.setText(joinItems(c.gestures));
+    c.history = u"?S"_s;
+    const QString difference = compareOnCase(c, gestures, nameList, ahead);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference.left(4000)));
 }
 
 } // namespace quorvane
