@@ -62,9 +62,13 @@ void TForm1::loadList(ItemList& list, ListBoxView* view) {
     if (!chosen)
         return;
     const QString& path = *chosen;
-    lastChosenFile_ = path;  // chosen, even if it cannot be opened
+    lastChosenFile_ = path; // chosen, even if it cannot be opened
+    // The index of the lists as they are would only take memory while the file is read, and
+    // the next keystroke makes one for the lists as they will be.
+    engine_.release();
     list.loadFromFile(path); // an error leaves the list and the marks as they were
     view->refresh();
+    engine_.prepare(ListBox1Items, ListBox2Items);
     Runeclasporiginal1->setChecked(false);
     Loadfromtextfile2->menuAction()->setChecked(true);
 }

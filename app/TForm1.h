@@ -177,6 +177,7 @@ private:
     spellbook::Language ReferenceLanguage = spellbook::Language::English;
     Desktop desktop_ = currentDesktop();
     bool pointerVisited_ = false; // the pointer has been over the window
+    // Released before a list is written: the next keystroke indexes the lists as written.
     combo::ComboEngine engine_;
 };
 

@@ -65,6 +65,7 @@ void TForm1::connectEvents() {
 }
 
 void TForm1::FormCreate() {
+    engine_.release();
     ListBox1Items.setText(ListBox6Original.text());
     ListBox1->refresh();
     ListBox2Items.setText(ListBox3.text());
@@ -166,6 +167,7 @@ void TForm1::switchLanguage(spellbook::Language language, const TextPane& refere
         RichEdit2->refresh();
         RichEdit2->scrollToTop();
     }
+    engine_.release();
     ListBox2Items.setText(names.text());
     ListBox2->refresh();
 }
