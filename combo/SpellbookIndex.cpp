@@ -567,7 +567,7 @@ public:
                     __builtin_prefetch(name.data());
                     __builtin_prefetch(gestures.data());
                 }
-                starts.push_back(contained.size());
+                starts.push_back(containedAt(contained.size()));
                 if (b_.isNew(key))
                     collectContained(key, b_.lengths_, b_.filter_, false);
                 else if (b_.mayHoldNew(keyLines[std::size_t(key)]))
@@ -576,7 +576,7 @@ public:
         }
 
         LargeVector<Contained> contained;
-        LargeVector<std::size_t> starts; // by key: where its contained keys start
+        LargeVector<ContainedAt> starts; // by key: where its contained keys start
 
     private:
         // Looks at the key's line as written with progress 1 and notes every other key in it
@@ -1018,14 +1018,14 @@ void SpellbookIndex::Builder::collectContained() {
         std::size_t(keyCount) >= ManyKeys, [&] { readers[0].collect(0, middle); },
         [&] { readers[1].collect(middle, keyCount); });
     // A kept key keeps what it contained, and adds the new keys its line holds.
-    LargeVector<std::size_t> from;
+    LargeVector<ContainedAt> from;
     LargeVector<Contained> contained;
     from.reserve(std::size_t(keyCount) + 1);
-    contained.reserve(index_.contained_.size() + readers[0].contained.size() +
-                      readers[1].contained.size());
-    const LargeVector<std::size_t>& keptFrom = index_.containedFrom_;
+    contained.reserve(containedAt(index_.contained_.size() + readers[0].contained.size() +
+                                  readers[1].contained.size()));
+    const LargeVector<ContainedAt>& keptFrom = index_.containedFrom_;
     for (int key = 0; key < keyCount; ++key) {
-        from.push_back(contained.size());
+        from.push_back(ContainedAt(contained.size()));
         if (!isNew(key))
             contained.insert(contained.end(),
                              index_.contained_.begin() + std::ptrdiff_t(keptFrom[std::size_t(key)]),
@@ -1039,7 +1039,7 @@ void SpellbookIndex::Builder::collectContained() {
                          reader.contained.begin() + std::ptrdiff_t(reader.starts[at]),
                          reader.contained.begin() + std::ptrdiff_t(end));
     }
-    from.push_back(contained.size());
+    from.push_back(ContainedAt(contained.size()));
     index_.containedFrom_.swap(from);
     index_.contained_.swap(contained);
 }
