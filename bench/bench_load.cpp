@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -247,9 +248,10 @@ qsizetype recompute(combo::ComboEngine& engine, const BothLists& lists, const QS
 const char* const DistinctHistories[] = {"Q", "SD", "WFPSFW", "?", "??????"};
 
 // The peak of the two loads and the keystrokes together over the two files' size: after the
-// loads and the first keystroke "Q", and after every history above typed in turn.
+// loads and the first keystroke "Q", after every history above typed in turn, and after
+// those once the engine has indexed every row ahead of the keystrokes.
 void BM_DistinctBothListsPeakMemory(benchmark::State& state) {
-    const bool all = state.range(0) != 0;
+    const int upTo = int(state.range(0));
     ChildPeak peak;
     for (auto _ : state) {
         peak = peakInChild([&] {
@@ -258,42 +260,59 @@ void BM_DistinctBothListsPeakMemory(benchmark::State& state) {
             TextPane pane;
             for (const char* history : DistinctHistories) {
                 recompute(engine, lists, QString::fromLatin1(history), pane);
-                if (!all)
+                if (upTo == 0)
                     break;
             }
+            if (upTo == 2)
+                engine.finishIndexingAhead();
             return long(pane.lineCount());
         });
     }
     state.counters["peak MiB"] = double(peak.grownKiB) / 1024;
     state.counters["x files' size"] = double(peak.grownKiB) * 1024 / double(2 * FileSize);
-    state.SetLabel(all ? "after every history" : "after the first keystroke, Q");
+    state.SetLabel(upTo == 0   ? "after the first keystroke, Q"
+                   : upTo == 1 ? "after every history"
+                               : "after every history and every row indexed");
 }
 BENCHMARK(BM_DistinctBothListsPeakMemory)
-    ->Arg(0)
-    ->Arg(1)
+    ->DenseRange(0, 2)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
-// The first keystroke after the two loads, with a fresh engine as after a load.
+// The first keystroke after the two loads, with a fresh engine as after a load: typed at
+// once, and typed once the engine has indexed the lists ahead, as the window has them
+// indexed while the user is idle after a load (how long that took is a counter).
 void BM_DistinctFirstKeystroke(benchmark::State& state) {
     const QString history = QString::fromLatin1(DistinctHistories[state.range(0)]);
+    const bool indexed = state.range(1) != 0;
     const BothLists& lists = distinctLists();
-    qsizetype lines = 0;
-    for (auto _ : state) {
-        combo::ComboEngine engine;
-        TextPane pane;
-        lines = recompute(engine, lists, history, pane);
+    // One keystroke (the benchmark runs once): the engine is made, and goes with its
+    // indexing ahead, outside the time taken.
+    combo::ComboEngine engine;
+    TextPane pane;
+    double indexing = 0;
+    if (indexed) {
+        const auto start = std::chrono::steady_clock::now();
+        engine.prepare(lists.gestures, lists.names);
+        engine.finishIndexingAhead();
+        indexing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    qsizetype lines = 0;
+    for (auto _ : state)
+        lines = recompute(engine, lists, history, pane);
     state.counters["pane lines"] = double(lines);
-    state.SetLabel(history.toStdString());
+    if (indexed)
+        state.counters["indexed ahead in s"] = indexing;
+    state.SetLabel(history.toStdString() + (indexed ? ", once indexed ahead" : ""));
 }
 BENCHMARK(BM_DistinctFirstKeystroke)
-    ->DenseRange(0, 4)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
 // A later keystroke: the engine has answered every history above once, as when they were
-// typed before, and answers this one again into the same pane, as the window's.
+// typed before, and has indexed the rest of the rows ahead; it answers this one again into
+// the same pane, as the window's.
 void BM_DistinctLaterKeystroke(benchmark::State& state) {
     const QString history = QString::fromLatin1(DistinctHistories[state.range(0)]);
     const BothLists& lists = distinctLists();
@@ -301,6 +320,7 @@ void BM_DistinctLaterKeystroke(benchmark::State& state) {
     static TextPane pane;
     for (const char* h : DistinctHistories)
         recompute(engine, lists, QString::fromLatin1(h), pane);
+    engine.finishIndexingAhead();
     qsizetype lines = 0;
     for (auto _ : state)
         lines = recompute(engine, lists, history, pane);
@@ -313,26 +333,32 @@ BENCHMARK(BM_DistinctLaterKeystroke)
     ->Iterations(3);
 
 // Typing one move at a time into a fresh engine, as in the window after the loads: the
-// keystroke timed is the one that ends these moves. A move that brings a first gesture no
-// move before it brought (W, F, P, S, then D) grows the index by the rows it lets through;
-// the others find them covered.
+// keystroke timed is the one that ends these moves. Typed without a pause, a move that
+// brings a first gesture no move before it brought (W, F, P, S, then D) grows the index by
+// the rows it lets through, and the others find them covered; typed with pauses, each move
+// after the engine has indexed ahead all it would.
 void BM_DistinctTypedMove(benchmark::State& state) {
     const QString moves = QString::fromLatin1("WFPSFWSD").left(qsizetype(state.range(0)));
+    const bool pauses = state.range(1) != 0;
     const BothLists& lists = distinctLists();
-    qsizetype lines = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        combo::ComboEngine engine;
-        TextPane pane;
-        for (qsizetype typed = 1; typed < moves.size(); ++typed)
-            recompute(engine, lists, moves.left(typed), pane);
-        state.ResumeTiming();
-        lines = recompute(engine, lists, moves, pane);
+    // One keystroke timed (the benchmark runs once), after the moves before it.
+    combo::ComboEngine engine;
+    TextPane pane;
+    for (qsizetype typed = 1; typed < moves.size(); ++typed) {
+        recompute(engine, lists, moves.left(typed), pane);
+        if (pauses)
+            engine.finishIndexingAhead();
     }
+    qsizetype lines = 0;
+    for (auto _ : state)
+        lines = recompute(engine, lists, moves, pane);
     state.counters["pane lines"] = double(lines);
-    state.SetLabel(moves.toStdString());
+    state.SetLabel(moves.toStdString() + (pauses ? ", with pauses" : ""));
 }
-BENCHMARK(BM_DistinctTypedMove)->DenseRange(1, 8)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DistinctTypedMove)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 8, 1), {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 } // namespace
 
