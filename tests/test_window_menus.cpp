@@ -10,6 +10,7 @@
 #include "TForm1.h"
 #include "TextPaneView.h"
 #include "support/DialogScript.h"
+#include "support/PaneLines.h"
 #include "support/PlatformNotices.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -874,6 +876,46 @@ private Q_SLOTS:
         QVERIFY(form.Runeclasporiginal1->isChecked());
         QVERIFY(!form.Loadfromtextfile2->menuAction()->isChecked());
         QCOMPARE(form.referenceLanguage(), quorvane::spellbook::Language::Italian);
+    }
+
+    // Loaded lists many rows long are indexed while the user is idle, and a load drops that
+    // index first. Moves typed at once, as a person would, while the index is being grown,
+    // and again after another gestures file is loaded, must each leave the pane that the
+    // engine gives for those lists from scratch.
+    void typingWhileLoadedListsAreIndexed() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QRandomGenerator random(23);
+        const auto rows = [&](int count) {
+            QByteArray bytes;
+            for (int row = 0; row < count; ++row) {
+                for (int k = 1 + int(random.bounded(6)); k > 0; --k)
+                    bytes += "DFPSWcdpsw"[random.bounded(10)];
+                bytes += "\r\n";
+            }
+            return bytes;
+        };
+        const QString first = dir.filePath(u"first.txt"_s), second = dir.filePath(u"second.txt"_s);
+        writeFile(first, rows(80'000));
+        writeFile(second, rows(80'000));
+        ShownForm shown;
+        TForm1& form = shown.form;
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        load(form, Command::Gestures, first);
+        load(form, Command::Names, first);
+        const auto typeAndCompare = [&](const QString& moves) {
+            form.Edit1->setFocus();
+            for (const QChar move : moves) {
+                QTest::keyClick(form.Edit1, move.toLatin1());
+                quorvane::TextPane fresh;
+                quorvane::combo::RecomputeCombos(form.Edit1->text(), form.ListBox1Items,
+                                                 form.ListBox2Items, fresh);
+                QCOMPARE(quorvane::linesOf(form.RichEdit1Text), quorvane::linesOf(fresh));
+            }
+        };
+        typeAndCompare(u"WFPSD"_s);
+        load(form, Command::Gestures, second);
+        typeAndCompare(u"?C"_s);
     }
 
 private:
