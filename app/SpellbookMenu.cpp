@@ -63,8 +63,8 @@ void TForm1::loadList(ItemList& list, ListBoxView* view) {
         return;
     const QString& path = *chosen;
     lastChosenFile_ = path; // chosen, even if it cannot be opened
-    // The index of the lists as they are would only take memory while the file is read, and
-    // the next keystroke makes one for the lists as they will be.
+    // The index of the lists as they are would only take memory while the file is read; the
+    // lists the load leaves are indexed while the user is idle.
     engine_.release();
     list.loadFromFile(path); // an error leaves the list and the marks as they were
     view->refresh();

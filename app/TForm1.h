@@ -177,7 +177,7 @@ private:
     spellbook::Language ReferenceLanguage = spellbook::Language::English;
     Desktop desktop_ = currentDesktop();
     bool pointerVisited_ = false; // the pointer has been over the window
-    // Released before a list is written: the next keystroke indexes the lists as written.
+    // Released before a list is written, so that its index does not outlive the lists.
     combo::ComboEngine engine_;
 };
 
