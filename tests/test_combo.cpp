@@ -211,6 +211,7 @@ private Q_SLOTS:
     void searchOnTwoThreads();
     void growthFindsKeptKeysOfBothParts();
     void growthSharingTheIndex();
+    void listWrittenWhileIndexingAhead();
     void highlightOfManyLines();
 };
 
@@ -1013,6 +1014,33 @@ void ComboTest::growthSharingTheIndex() {
         combo::detail::searchInto(index, history, gestureList, nameList, searched, space);
         combo::SearchCombos(history, gestureList, nameList, fresh);
         QCOMPARE(linesOf(searched), linesOf(fresh));
+    }
+}
+
+// A list written while the engine indexes it ahead: the next keystroke stops that work, which
+// reads its own copy of the lists, and answers for the lists as written.
+void ComboTest::listWrittenWhileIndexingAhead() {
+    QRandomGenerator random(19);
+    const auto rows = [&] {
+        QStringList items;
+        for (int row = 0; row < 150'000; ++row) {
+            QString g;
+            for (int k = 1 + int(random.bounded(6)); k > 0; --k)
+                g += u"DFPSWcdpsw"_s[int(random.bounded(10))];
+            items << g;
+        }
+        return items.join(u"\r\n"_s);
+    };
+    ItemList gestureList(rows());
+    const ItemList nameList(rows());
+    combo::ComboEngine engine;
+    for (const QString& history : {u"S"_s, u"W"_s, u"D"_s}) {
+        TextPane pane, fresh;
+        engine.recompute(history, gestureList, nameList, pane); // indexes the other rows ahead
+        gestureList.setText(rows());
+        engine.recompute(u"?"_s + history, gestureList, nameList, pane);
+        combo::RecomputeCombos(u"?"_s + history, gestureList, nameList, fresh);
+        QCOMPARE(linesOf(pane), linesOf(fresh));
     }
 }
 
