@@ -508,7 +508,7 @@ void ModelsTest::copyKeepsItsItems() {
     const QStringView view = copy.at(1);
     // Shared, not copied: a copy of millions of rows costs nothing.
     QCOMPARE(view.data(), list.at(1).data());
-    QCOMPARE(copy.leadBytes().data(), list.leadBytes().data());
+    QVERIFY(copy.leadBytes().data() == list.leadBytes().data()); // the places, not the bytes
     list.setText(u"P\r\n");
     QCOMPARE(list.items(), QStringList{u"P"_s});
     list.loadFromFile(path);

@@ -68,8 +68,10 @@ send motion 1279 1023
 pids+=($!)
 sleep 0.5
 # The sanitize build reports leaks when the program ends; those of Qt's Wayland platform are
-# not the program's.
+# not the program's. The EGL driver is unloaded before the report and has no frame pointers:
+# only a stack unwound by the debug information reaches the Qt frames under it.
 export LSAN_OPTIONS=suppressions=$here/wayland/lsan_suppressions.txt${LSAN_OPTIONS:+:$LSAN_OPTIONS}
+export ASAN_OPTIONS=fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}
 QT_QPA_PLATFORM=wayland QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
