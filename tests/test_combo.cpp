@@ -619,6 +619,10 @@ void ComboTest::order_data() {
     QTest::newRow("counts 1, 1, 2 reverse the equal pair")
         << QStringList{u"1: A [D]"_s, u"1: B [D]"_s, u"2: C [SD]"_s}
         << QStringList{u"2: C [SD]"_s, u"1: B [D]"_s, u"1: A [D]"_s};
+    // First characters hundreds of codes apart, as a pane written by hand may have.
+    QTest::newRow("first characters far apart")
+        << QStringList{u"1: A"_s, u"\u03A9 B"_s, u"2: C"_s, u"\u03A9 D"_s, u"1: E"_s, u"3: F"_s}
+        << QStringList{u"\u03A9 B"_s, u"\u03A9 D"_s, u"3: F"_s, u"2: C"_s, u"1: E"_s, u"1: A"_s};
 }
 
 void ComboTest::order() {
