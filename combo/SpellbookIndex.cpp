@@ -781,7 +781,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
     const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
     qsizetype next = 0;
     QStringView lastName, lastGestures;
-    bool lastHere = false; // the covered row before is of this part
+    bool any = false;
     const auto produce = [&](Pending& p) {
         for (; next < rows; ++next) {
             const unsigned char first = lead[next];
@@ -794,17 +794,14 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
             if (!coverage.covers(first, second))
                 continue;
             // A row like the covered row before it adds nothing, whichever part that is in.
-            // Alike rows are of one part, so a row of this part is compared only when that row
-            // is too, and a row of the other part is not read further.
-            const bool afterOwn = lastHere;
-            lastHere = keyParts_.ofGestures(gestures) == partNumber;
-            if (!lastHere)
-                continue;
             const QStringView name = nameList.at(next);
-            if (afterOwn && sameText(gestures, lastGestures) && sameText(name, lastName))
+            if (any && sameText(gestures, lastGestures) && sameText(name, lastName))
                 continue;
+            any = true;
             lastName = name;
             lastGestures = gestures;
+            if (keyParts_.ofGestures(gestures) != partNumber)
+                continue;
             p = {hashed(name, gestures), next++, -1};
             part.prepareSlot(p.row);
             return true;
