@@ -46,6 +46,35 @@ bool sameText(QStringView a, QStringView b) {
     return true;
 }
 
+// Spellings (SpellbookIndex::Builder::Row) as sets of the first six gestures that are
+// capitals where their folded form is a small letter. Every move that matches a small letter
+// matches its capital too, so a run whose spelling holds another's, of the same key, has at
+// least its progress for every history. Bit t of supersets[s] is set when spelling t holds s.
+constexpr std::array<std::uint64_t, 64> Supersets = [] {
+    std::array<std::uint64_t, 64> supersets{};
+    for (unsigned s = 0; s < 64; ++s)
+        for (unsigned t = 0; t < 64; ++t)
+            if ((t & s) == s)
+                supersets[s] |= std::uint64_t(1) << t;
+    return supersets;
+}();
+
+// A run's spelling from its head bytes, or -1 when one of them is not told apart from its
+// folded form by the case of an ASCII letter.
+int spellingOf(const SpellbookIndex::Run& run) {
+    int spelling = 0;
+    for (std::size_t k = 0; k < run.head.size(); ++k) {
+        const unsigned char b = run.head[k];
+        if (b == 0)
+            break;
+        if (b >= 'A' && b <= 'Z')
+            spelling |= 1 << k;
+        else if (b == ItemList::OtherLead || foldCase(char16_t(b)) != b)
+            return -1;
+    }
+    return spelling;
+}
+
 // A small filter over the keys' hashes, kept in the caches while the lines are looked at:
 // most places in a line hold no key, and the filter says so without reaching the key table.
 // A "maybe" is always confirmed in the table.
@@ -248,9 +277,9 @@ public:
     }
 
     // The covered rows of one part in order, taken in runs of consecutive rows with the same
-    // name and the same gestures; a run is kept only when no run before it has its key and
-    // the same spelling of its first gestures, as it would find its key in the pane whenever
-    // it matched. Parts share nothing they write, so they can be taken at the same time.
+    // name and the same gestures; a run is kept only when no run before it has its key and a
+    // spelling that holds its own, as it would find its key in the pane whenever it matched.
+    // Parts share nothing they write, so they can be taken at the same time.
     void takeRuns(std::size_t part, const Coverage& fresh);
 
     // Folded first gestures: bytes for those below 256, and whether those of 256 or more
@@ -287,6 +316,9 @@ public:
     // The contained keys of every key: a new key's line is looked at for all keys, a kept
     // key's line only for the new ones, which is all it may have gained.
     void collectContained();
+
+    // Drops the runs that can never be listed, and notes which of the others contain keys.
+    void finishRuns();
 
 private:
     // The folded first two gestures of a run, from its head bytes unless one of them stands
@@ -840,7 +872,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
             const int key = p.key >= 0 ? p.key : part.keyOf(p.row, p.at);
             if (const int s = p.row.spelling; s >= 0) {
                 std::uint64_t& kept = part.keys[std::size_t(key)].spellings;
-                if (kept & (std::uint64_t(1) << s))
+                if (kept & Supersets[std::size_t(s)])
                     continue;
                 kept |= std::uint64_t(1) << s;
             }
@@ -1092,15 +1124,35 @@ bool SpellbookIndex::Builder::grow(const Coverage& fresh) {
             finishKeys();
             collectContained();
         }
-        for (Run& run : index_.runs_)
-            run.containsOthers = index_.containedFrom_[std::size_t(run.key) + 1] >
-                                 index_.containedFrom_[std::size_t(run.key)];
+        finishRuns();
         index_.coverage_.add(fresh);
     } catch (...) {
         index_.halfGrown_ = true;
         throw;
     }
     return true;
+}
+
+void SpellbookIndex::Builder::finishRuns() {
+    // A run of a key that a run before it holds the spelling of can never be listed: the
+    // earlier one lets through every history this one does, and any that lets this one
+    // through lets the earlier one's first gestures through too, so the index covers it.
+    // Such runs came with this growth, or are kept runs that a new run before them holds.
+    LargeVector<Run>& runs = index_.runs_;
+    LargeVector<std::uint64_t> spelt(std::size_t(index_.keyCount_), 0);
+    std::size_t to = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        Run run = runs[i];
+        const auto key = std::size_t(run.key);
+        if (const int s = spellingOf(run); s >= 0) {
+            if (spelt[key] & Supersets[std::size_t(s)])
+                continue;
+            spelt[key] |= std::uint64_t(1) << s;
+        }
+        run.containsOthers = index_.containedFrom_[key + 1] > index_.containedFrom_[key];
+        runs[to++] = run;
+    }
+    runs.erase(runs.begin() + std::ptrdiff_t(to), runs.end());
 }
 
 bool SpellbookIndex::covers(const Tries& tries, const Leads& present) const {
