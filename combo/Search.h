@@ -25,10 +25,13 @@ constexpr bool gestureMatches(char16_t move, char16_t gesture) {
 }
 
 // What the search leaves besides the pane: for every line, its progress digit and the shape
-// of the row it lists.
+// of the row it lists, and the order of the lines by progress (exchangeOrder), worked out
+// while the last lines are still being written.
 struct Listed {
     LargeVector<unsigned> progress;
     LargeVector<SpellbookIndex::Shape> shapes;
+    LargeVector<qsizetype> order;
+    LargeVector<qsizetype> orderSpace; // exchangeOrder's work space
 };
 
 // The lead bytes (ItemList::leadBytes) of the rows that can match the history: those whose
