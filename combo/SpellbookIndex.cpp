@@ -60,19 +60,29 @@ constexpr std::array<std::uint64_t, 64> Supersets = [] {
 }();
 
 // A run's spelling from its head bytes, or -1 when one of them is not told apart from its
-// folded form by the case of an ASCII letter.
+// folded form by the case of an ASCII letter. Capitals and small letters come in any order in
+// a big list, so the bytes are looked up rather than tested.
 int spellingOf(const SpellbookIndex::Run& run) {
+    // capital[b]: b is an ASCII capital; other[b]: b differs from its folded form otherwise,
+    // or stands for a character of 255 or more. A 0 past the gestures' end is neither.
+    struct Kinds {
+        std::array<unsigned char, 256> capital{}, other{};
+    };
+    static const Kinds kinds = [] {
+        Kinds k;
+        for (unsigned b = 0; b < 256; ++b) {
+            k.capital[b] = b >= 'A' && b <= 'Z';
+            k.other[b] = !k.capital[b] && (b == ItemList::OtherLead || foldCase(char16_t(b)) != b);
+        }
+        return k;
+    }();
     int spelling = 0;
+    unsigned other = 0;
     for (std::size_t k = 0; k < run.head.size(); ++k) {
-        const unsigned char b = run.head[k];
-        if (b == 0)
-            break;
-        if (b >= 'A' && b <= 'Z')
-            spelling |= 1 << k;
-        else if (b == ItemList::OtherLead || foldCase(char16_t(b)) != b)
-            return -1;
+        spelling |= kinds.capital[run.head[k]] << k;
+        other |= kinds.other[run.head[k]];
     }
-    return spelling;
+    return other ? -1 : spelling;
 }
 
 // A small filter over the keys' hashes, kept in the caches while the lines are looked at:
@@ -1138,19 +1148,29 @@ void SpellbookIndex::Builder::finishRuns() {
     // earlier one lets through every history this one does, and any that lets this one
     // through lets the earlier one's first gestures through too, so the index covers it.
     // Such runs came with this growth, or are kept runs that a new run before them holds.
+    // Which runs go is as unforeseeable as their spellings, so none is a branch, and the
+    // tables of the runs ahead are asked for while this one is looked at.
     LargeVector<Run>& runs = index_.runs_;
+    const LargeVector<ContainedAt>& containedFrom = index_.containedFrom_;
     LargeVector<std::uint64_t> spelt(std::size_t(index_.keyCount_), 0);
+    constexpr std::size_t Ahead = 16;
     std::size_t to = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (i + Ahead < runs.size()) {
+            const auto ahead = std::size_t(runs[i + Ahead].key);
+            __builtin_prefetch(&spelt[ahead]);
+            __builtin_prefetch(&containedFrom[ahead]);
+        }
         Run run = runs[i];
         const auto key = std::size_t(run.key);
-        if (const int s = spellingOf(run); s >= 0) {
-            if (spelt[key] & Supersets[std::size_t(s)])
-                continue;
-            spelt[key] |= std::uint64_t(1) << s;
-        }
-        run.containsOthers = index_.containedFrom_[key + 1] > index_.containedFrom_[key];
-        runs[to++] = run;
+        const int s = spellingOf(run);
+        const std::uint64_t held = spelt[key];
+        // A spelling held already adds nothing when noted again.
+        const bool dropped = s >= 0 && (held & Supersets[std::size_t(s)]) != 0;
+        spelt[key] = held | (s >= 0 ? std::uint64_t(1) << s : 0);
+        run.containsOthers = containedFrom[key + 1] > containedFrom[key];
+        runs[to] = run;
+        to += dropped ? 0 : 1;
     }
     runs.erase(runs.begin() + std::ptrdiff_t(to), runs.end());
 }
