@@ -94,13 +94,21 @@ public:
     // False when every character of the line has the default appearance.
     bool lineHasFormat(qsizetype line) const {
         const Line& l = lines_.at(std::size_t(line));
-        return l.attrs >= 0 || (l.bold && l.length > 0);
+        if (looks_.empty())
+            return false;
+        const Look& look = looks_[std::size_t(line)];
+        return look.attrs >= 0 || (look.bold && l.length > 0);
     }
 
 private:
+    // A line's place in the buffer. A pane of hundreds of thousands of lines is written and
+    // put in order on every keystroke, so this is all that moves then.
     struct Line {
         qsizetype offset; // into buffer_
         qsizetype length;
+    };
+    // A line's appearance.
+    struct Look {
         // Into attrs_: one packed format for each of the line's first attrsLength characters, or
         // -1 for none; the characters after them have the default appearance, but for bold.
         // A line of megabytes whose colours stop after a few characters keeps only those.
@@ -152,6 +160,8 @@ private:
     };
 
     template <typename F> void forEachLineRange(qsizetype start, qsizetype length, F&& f);
+    // The line's appearance, to be changed.
+    Look& lookOf(qsizetype line);
     // The packed formats of at least the line's first `length` characters.
     std::uint32_t* lineAttrs(qsizetype line, qsizetype length);
     void appendToBuffer(QStringView text);
@@ -162,6 +172,8 @@ private:
     qsizetype garbage_ = 0; // characters of the buffer that no line uses any more
     LargeVector<Line> lines_;
     LargeVector<Line> spareLines_; // kept for reordering without allocating
+    // Empty while every line has the default appearance, else one for every line.
+    LargeVector<Look> looks_;
     LargeVector<std::uint32_t> attrs_;
     mutable LargeVector<qsizetype> starts_; // starts of the lines before the first stale one
     mutable QString textCache_;
