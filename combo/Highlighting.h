@@ -3,6 +3,7 @@
 // The combo highlighting: the made gestures coloured, the exact matches in bold.
 
 #include "Progress.h"
+#include "RunBoth.h"
 #include "SpellbookIndex.h"
 #include "TextPane.h"
 
@@ -17,8 +18,10 @@ struct Place {
     qsizetype line, column, position;
 };
 
-// Work space of the highlighting, kept between keystrokes.
-struct HighlightSpace {
+// Work space of the highlighting, kept between keystrokes. The two halves of a pane are
+// looked at on two threads, each writing its own space at every line: two spaces never share
+// a cache line.
+struct alignas(CacheLine) HighlightSpace {
     LargeVector<Place> found[MaxProgress + 1];
     LargeVector<qsizetype> boldLines;
 };

@@ -3,6 +3,7 @@
 // The combo search: the pane's lines from the history and the spellbook index.
 
 #include "ItemList.h"
+#include "RunBoth.h"
 #include "SpellbookIndex.h"
 #include "TextPane.h"
 
@@ -26,11 +27,14 @@ constexpr bool gestureMatches(char16_t move, char16_t gesture) {
 
 // What the search leaves besides the pane: for every line, its progress digit and the shape
 // of the row it lists, and the order of the lines by progress (exchangeOrder), worked out
-// while the last lines are still being written.
+// while the last lines are still being written. Over many runs the progress digits are
+// written on the choosing thread and the shapes on the writing one, each vector at every
+// line: they keep to cache lines of their own, or each thread's writes would keep taking the
+// other's line away from it.
 struct Listed {
-    LargeVector<unsigned> progress;
-    LargeVector<SpellbookIndex::Shape> shapes;
-    LargeVector<qsizetype> order;
+    alignas(CacheLine) LargeVector<unsigned> progress;
+    alignas(CacheLine) LargeVector<SpellbookIndex::Shape> shapes;
+    alignas(CacheLine) LargeVector<qsizetype> order;
     LargeVector<qsizetype> orderSpace; // exchangeOrder's work space
 };
 
