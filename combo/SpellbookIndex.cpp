@@ -265,8 +265,12 @@ public:
         Row row{name, gestures, 0, {}, 0};
         row.text.held = name.size() + gestures.size() <= ShortText::Room;
         std::size_t at = 0;
+        // Whether a gesture is a capital is as unforeseeable as the gesture itself, so the
+        // spelling is worked out without a branch on it: a gesture that differs from its
+        // folded form adds its bit, or every bit (-1, which stays) when it is no ASCII capital.
         const auto fold = [&](QStringView piece, qsizetype spelt) {
             std::uint64_t h = 0;
+            int spelling = row.spelling;
             for (qsizetype k = 0; k < piece.size(); ++k) {
                 const char16_t c = piece[k].unicode();
                 const char16_t f = foldCase(c);
@@ -275,10 +279,13 @@ public:
                     row.text.held = f < 256;
                     row.text.bytes[at++] = static_cast<unsigned char>(f);
                 }
-                if (k < spelt && f != c)
-                    row.spelling =
-                        c >= u'A' && c <= u'Z' && row.spelling >= 0 ? row.spelling | 1 << k : -1;
+                const bool differs = k < spelt && f != c;
+                const bool capital = c >= u'A' && c <= u'Z';
+                // Only k < spelt <= MaxProgress < 8 can differ: the shift is k then.
+                static_assert(MaxProgress < 8);
+                spelling |= (int(differs) << (k & 7)) | -int(differs && !capital);
             }
+            row.spelling = spelling;
             return h;
         };
         const std::uint64_t nameHash = mix(fold(name, 0), std::uint64_t(name.size()));
