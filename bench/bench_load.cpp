@@ -225,15 +225,15 @@ BENCHMARK(BM_FirstKeystrokeOneLongLine)->Unit(benchmark::kMillisecond)->Iteratio
 
 struct BothLists {
     ItemList gestures, names;
-    BothLists() {
-        gestures.loadFromFile(distinctLinesFile());
-        names.loadFromFile(distinctLinesFile());
+    explicit BothLists(const QString& path) {
+        gestures.loadFromFile(path);
+        names.loadFromFile(path);
     }
 };
 
 // One pair for the keystroke benchmarks, loaded when the first of them runs.
 const BothLists& distinctLists() {
-    static const BothLists lists;
+    static const BothLists lists(distinctLinesFile());
     return lists;
 }
 
@@ -252,10 +252,12 @@ const char* const DistinctHistories[] = {"Q", "SD", "WFPSFW", "?", "??????"};
 // those once the engine has indexed every row ahead of the keystrokes.
 void BM_DistinctBothListsPeakMemory(benchmark::State& state) {
     const int upTo = int(state.range(0));
+    // The file is made here: one made in the child would be left behind when it ends.
+    const QString& path = distinctLinesFile();
     ChildPeak peak;
     for (auto _ : state) {
         peak = peakInChild([&] {
-            BothLists lists;
+            BothLists lists(path);
             combo::ComboEngine engine;
             TextPane pane;
             for (const char* history : DistinctHistories) {
