@@ -191,9 +191,13 @@ public:
                    ? part_[std::size_t(first) << 8 | second]
                    : 0;
     }
-    std::size_t ofGestures(QStringView gestures) const {
-        const int pair = pairOf(gestures);
-        return pair >= 0 && !part_.empty() ? part_[std::size_t(pair)] : 0;
+    // The same from a row's gestures' folded first two characters (the second 0 for one
+    // gesture), and whether it has any, without a branch on them.
+    std::size_t ofFolded(char16_t first, char16_t second, bool any) const {
+        if (part_.empty())
+            return 0;
+        const bool pair = any && first < 256 && second < 256;
+        return part_[pair ? std::size_t(first) << 8 | second : 0] & std::uint8_t(pair);
     }
 
 private:
@@ -811,10 +815,9 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
     const ItemList& nameList = nameList_;
     Part& part = parts[partNumber];
     const qsizetype rows = index_.rows_;
-    const Leads scanned = coverage.leads();
     // Part 0 reads every row of the coverage's lead bytes: it notes the second bytes they
     // have.
-    std::array<Leads, 256>* const present = partNumber == 0 ? &present_ : nullptr;
+    const bool notesPresent = partNumber == 0;
     // The rows are taken in batches. The lookups of a batch's rows do not wait on one
     // another, so the memory they read, far more than the caches hold, is fetched for all of
     // them side by side, step by step: the slots, then the keys the slots hold and their
@@ -828,34 +831,76 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
     constexpr std::size_t Batch = 64;
     std::array<Pending, Batch> batch{};
     const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
-    qsizetype next = 0;
+    // The rows are classed 64 at a time, by bit masks: which ones have a lead byte of the
+    // coverage, which of those it covers, and which of these are of this part. Which rows
+    // have a scanned lead byte, and which of them are of the other part, is as unforeseeable
+    // as the rows: half of a big list's rows may go either way, and a branch on each would
+    // mostly go the wrong way.
+    std::array<unsigned char, 256> scanned{};
+    for (std::size_t l = coverage.leads()._Find_first(); l < scanned.size();
+         l = coverage.leads()._Find_next(l))
+        scanned[l] = 1;
+    std::array<std::array<std::uint64_t, 4>, 256> seconds{}; // the second bytes met, by lead
+    qsizetype base = -64;                                    // the block's first row
+    std::uint64_t covered = 0, own = 0, left = 0;            // left: own rows not taken yet
+    bool lastOwn = false; // the last covered row before the block is of this part
+    const auto classify = [&] {
+        if (covered != 0)
+            lastOwn = (own >> (63 - std::countl_zero(covered))) & 1;
+        base += 64;
+        covered = own = 0;
+        const qsizetype n = std::min<qsizetype>(64, rows - base);
+        std::uint64_t leads = 0;
+        for (qsizetype i = 0; i < n; ++i)
+            leads |= std::uint64_t(scanned[lead[base + i]]) << i;
+        for (; leads != 0; leads &= leads - 1) {
+            const int i = std::countr_zero(leads);
+            const qsizetype row = base + i;
+            const unsigned char first = lead[row];
+            const QStringView gestures = gestureList.at(row);
+            // The first two characters are read whatever the row's length: the characters
+            // that follow an item, or the 0 that ends a list's characters, are there to read.
+            const auto* g = reinterpret_cast<const char16_t*>(gestures.data());
+            const bool any = !gestures.isEmpty(), two = gestures.size() > 1;
+            const char16_t c1 = g[std::size_t(two)];
+            const unsigned char second =
+                two ? static_cast<unsigned char>(std::min<char16_t>(c1, ItemList::OtherLead)) : 0;
+            seconds[first][second >> 6] |= std::uint64_t(1) << (second & 63);
+            const std::uint64_t bit = std::uint64_t(coverage.covers(first, second)) << i;
+            const std::size_t of =
+                keyParts_.ofFolded(foldCase(g[0]), two ? foldCase(c1) : u'\0', any);
+            covered |= bit;
+            own |= bit & (std::uint64_t(0) - std::uint64_t(of == partNumber));
+        }
+        left = own;
+    };
     QStringView lastName, lastGestures;
-    bool any = false;
     const auto produce = [&](Pending& p) {
-        for (; next < rows; ++next) {
-            const unsigned char first = lead[next];
-            if (!scanned[first])
-                continue;
-            const QStringView gestures = gestureList.at(next);
-            const unsigned char second = Coverage::secondOf(gestures);
-            if (present)
-                (*present)[first][second] = true;
-            if (!coverage.covers(first, second))
-                continue;
+        for (;;) {
+            while (left == 0) {
+                if (base + 64 >= rows)
+                    return false;
+                classify();
+            }
+            const int i = std::countr_zero(left);
+            left &= left - 1;
+            const qsizetype row = base + i;
+            const QStringView gestures = gestureList.at(row);
+            const QStringView name = nameList.at(row);
             // A row like the covered row before it adds nothing, whichever part that is in.
-            const QStringView name = nameList.at(next);
-            if (any && sameText(gestures, lastGestures) && sameText(name, lastName))
+            // Alike rows are of one part, so a row of this part is compared only when that row
+            // is too, and then with the last row taken here.
+            const std::uint64_t before = covered & ((std::uint64_t(1) << i) - 1);
+            const bool afterOwn =
+                before != 0 ? ((own >> (63 - std::countl_zero(before))) & 1) != 0 : lastOwn;
+            if (afterOwn && sameText(gestures, lastGestures) && sameText(name, lastName))
                 continue;
-            any = true;
             lastName = name;
             lastGestures = gestures;
-            if (keyParts_.ofGestures(gestures) != partNumber)
-                continue;
-            p = {hashed(name, gestures), next++, -1};
+            p = {hashed(name, gestures), row, -1};
             part.prepareSlot(p.row);
             return true;
         }
-        return false;
     };
     for (;;) {
         stopOrWait();
@@ -896,6 +941,12 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
             part.runs.emplace_back(p.at, key, p.row.gestures);
         }
     }
+    if (notesPresent)
+        for (std::size_t f = coverage.leads()._Find_first(); f < scanned.size();
+             f = coverage.leads()._Find_next(f))
+            for (std::size_t w = 0; w < seconds[f].size(); ++w)
+                for (std::uint64_t bits = seconds[f][w]; bits != 0; bits &= bits - 1)
+                    present_[f][w * 64 + std::size_t(std::countr_zero(bits))] = true;
 }
 
 void SpellbookIndex::Builder::takeKeptKeys(std::size_t partNumber, const Firsts& firsts) {
