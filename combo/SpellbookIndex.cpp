@@ -831,24 +831,30 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
     constexpr std::size_t Batch = 64;
     std::array<Pending, Batch> batch{};
     const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
-    // The rows are classed 64 at a time, by bit masks: which ones have a lead byte of the
-    // coverage, which of those it covers, and which of these are of this part. Which rows
-    // have a scanned lead byte, and which of them are of the other part, is as unforeseeable
-    // as the rows: half of a big list's rows may go either way, and a branch on each would
-    // mostly go the wrong way.
+    // The rows are classed 64 at a time, in one pass: which ones have a lead byte of the
+    // coverage (a bit mask), which of those it covers and are unlike the covered row before,
+    // and which of these are of this part (a bit mask of the rows to take). Which rows have a
+    // scanned lead byte, and which are of the other part, is as unforeseeable as the rows:
+    // half of a big list's rows may go either way, and a branch on each would mostly go the
+    // wrong way.
     std::array<unsigned char, 256> scanned{};
     for (std::size_t l = coverage.leads()._Find_first(); l < scanned.size();
          l = coverage.leads()._Find_next(l))
         scanned[l] = 1;
     std::array<std::array<std::uint64_t, 4>, 256> seconds{}; // the second bytes met, by lead
     qsizetype base = -64;                                    // the block's first row
-    std::uint64_t covered = 0, own = 0, left = 0;            // left: own rows not taken yet
-    bool lastOwn = false; // the last covered row before the block is of this part
+    std::uint64_t left = 0;                                  // own rows not taken yet
+    const bool split = keyParts_.split();                    // else every row is of part 0
+    // The covered row before, whichever part it is in: a row like it adds nothing.
+    struct Before {
+        QStringView name, gestures;
+        bool any = false;
+    } kept;
     const auto classify = [&] {
-        if (covered != 0)
-            lastOwn = (own >> (63 - std::countl_zero(covered))) & 1;
+        // Worked on in locals, which the compiler keeps in registers across the block.
+        Before before = kept;
+        std::uint64_t own = 0;
         base += 64;
-        covered = own = 0;
         const qsizetype n = std::min<qsizetype>(64, rows - base);
         std::uint64_t leads = 0;
         for (qsizetype i = 0; i < n; ++i)
@@ -858,6 +864,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
             const qsizetype row = base + i;
             const unsigned char first = lead[row];
             const QStringView gestures = gestureList.at(row);
+            const QStringView name = nameList.at(row);
             // The first two characters are read whatever the row's length: the characters
             // that follow an item, or the 0 that ends a list's characters, are there to read.
             const auto* g = reinterpret_cast<const char16_t*>(gestures.data());
@@ -865,42 +872,39 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
             const char16_t c1 = g[std::size_t(two)];
             const unsigned char second =
                 two ? static_cast<unsigned char>(std::min<char16_t>(c1, ItemList::OtherLead)) : 0;
-            seconds[first][second >> 6] |= std::uint64_t(1) << (second & 63);
-            const std::uint64_t bit = std::uint64_t(coverage.covers(first, second)) << i;
+            // A list has few pairs, met again and again: a pair met before is not written
+            // again, which would make each row wait for the row before it to have written.
+            if (std::uint64_t& met = seconds[first][second >> 6]; !((met >> (second & 63)) & 1))
+                met |= std::uint64_t(1) << (second & 63);
+            if (!coverage.covers(first, second))
+                continue;
+            // Most rows of a big list are like the row before or most are not: the branch
+            // mostly goes one way.
+            const bool alike =
+                before.any && sameText(gestures, before.gestures) && sameText(name, before.name);
+            before = {name, gestures, true};
+            if (alike)
+                continue;
             const std::size_t of =
-                keyParts_.ofFolded(foldCase(g[0]), two ? foldCase(c1) : u'\0', any);
-            covered |= bit;
-            own |= bit & (std::uint64_t(0) - std::uint64_t(of == partNumber));
+                split ? keyParts_.ofFolded(foldCase(g[0]), two ? foldCase(c1) : u'\0', any) : 0;
+            own |= std::uint64_t(of == partNumber) << i;
         }
+        kept = before;
         left = own;
     };
-    QStringView lastName, lastGestures;
     const auto produce = [&](Pending& p) {
-        for (;;) {
-            while (left == 0) {
-                if (base + 64 >= rows)
-                    return false;
-                classify();
-            }
-            const int i = std::countr_zero(left);
-            left &= left - 1;
-            const qsizetype row = base + i;
-            const QStringView gestures = gestureList.at(row);
-            const QStringView name = nameList.at(row);
-            // A row like the covered row before it adds nothing, whichever part that is in.
-            // Alike rows are of one part, so a row of this part is compared only when that row
-            // is too, and then with the last row taken here.
-            const std::uint64_t before = covered & ((std::uint64_t(1) << i) - 1);
-            const bool afterOwn =
-                before != 0 ? ((own >> (63 - std::countl_zero(before))) & 1) != 0 : lastOwn;
-            if (afterOwn && sameText(gestures, lastGestures) && sameText(name, lastName))
-                continue;
-            lastName = name;
-            lastGestures = gestures;
-            p = {hashed(name, gestures), row, -1};
-            part.prepareSlot(p.row);
-            return true;
+        while (left == 0) {
+            if (base + 64 >= rows)
+                return false;
+            classify();
         }
+        const qsizetype row = base + std::countr_zero(left);
+        left &= left - 1;
+        const QStringView gestures = gestureList.at(row);
+        const QStringView name = nameList.at(row);
+        p = {hashed(name, gestures), row, -1};
+        part.prepareSlot(p.row);
+        return true;
     };
     for (;;) {
         stopOrWait();
