@@ -257,7 +257,9 @@ public:
     // gesture k differs from its folded form. Two runs of one key with the same spelling
     // there have the same progress for every history. A gesture whose folded form more than
     // one character shares besides it (an ASCII capital has only its small letter) is not
-    // told apart by one bit, and such a row has no spelling (-1).
+    // told apart by one bit, and such a row has no spelling (-1). It is worked out here, in
+    // the pass that hashes the row, rather than from the run's head bytes (spellingOf), which
+    // would cost a growth a fifth more.
     struct Row {
         QStringView name, gestures;
         std::uint64_t keyHash = 0;
@@ -874,7 +876,8 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
                 two ? static_cast<unsigned char>(std::min<char16_t>(c1, ItemList::OtherLead)) : 0;
             // A list has few pairs, met again and again: a pair met before is not written
             // again, which would make each row wait for the row before it to have written.
-            if (std::uint64_t& met = seconds[first][second >> 6]; !((met >> (second & 63)) & 1))
+            if (std::uint64_t& met = seconds[first][second >> 6];
+                notesPresent && !((met >> (second & 63)) & 1))
                 met |= std::uint64_t(1) << (second & 63);
             if (!coverage.covers(first, second))
                 continue;
@@ -946,7 +949,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
         }
     }
     if (notesPresent)
-        for (std::size_t f = coverage.leads()._Find_first(); f < scanned.size();
+        for (std::size_t f = coverage.leads()._Find_first(); f < coverage.leads().size();
              f = coverage.leads()._Find_next(f))
             for (std::size_t w = 0; w < seconds[f].size(); ++w)
                 for (std::uint64_t bits = seconds[f][w]; bits != 0; bits &= bits - 1)
