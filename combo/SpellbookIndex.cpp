@@ -118,10 +118,14 @@ private:
 
 // Equal keys have equal folded gestures, so the keys fall into two parts by their first two
 // gestures, folded, and each part is told apart on its own, on a thread of its own when the
-// rows are many. The pairs are shared out once for the lists, by their numbers of rows,
+// rows are many. The parts are shared out once for the lists, by their numbers of rows,
 // counted on every sixteenth row of a big list: the parts need only be about even, and a key
-// must stay in its part while the index grows. The same count, by the bytes of the rows'
-// first two gestures, tells about how many rows a coverage holds.
+// must stay in its part while the index grows. A big list is mostly indexed whole at once,
+// so each first gesture goes to one part whole, when that leaves the parts about even: a
+// growth then tells a row's part by its lead byte, and a thread never reads the rows of the
+// other part. Only when one first gesture holds most rows are its pairs shared out on their
+// own. The same count, by the bytes of the rows' first two gestures, tells about how many
+// rows a coverage holds.
 class KeyParts {
 public:
     static constexpr std::size_t Count = 2;
@@ -134,37 +138,62 @@ public:
         rowsByBytes_.assign(std::size_t(1) << 16, 0);
         const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
         LargeVector<std::size_t> rowsByPair(part_.size(), 0);
+        std::array<std::size_t, 256> rowsByFirst{};
         constexpr qsizetype Step = 16;
         std::array<std::size_t, Count> rowsOfPart{};
         for (qsizetype row = 0; row < rows; row += Step) {
             const QStringView gestures = gestureList.at(row);
             rowsByBytes_[std::size_t(lead[row]) << 8 |
                          SpellbookIndex::Coverage::secondOf(gestures)] += Step;
-            if (const int pair = pairOf(gestures); pair >= 0)
+            if (const int pair = pairOf(gestures); pair >= 0) {
                 rowsByPair[std::size_t(pair)] += std::size_t(Step);
-            else
+                rowsByFirst[std::size_t(pair) >> 8] += std::size_t(Step);
+            } else {
                 rowsOfPart[0] += std::size_t(Step);
+            }
         }
-        std::vector<std::uint32_t> pairs;
-        for (std::uint32_t pair = 0; pair < rowsByPair.size(); ++pair)
-            if (rowsByPair[pair] > 0)
-                pairs.push_back(pair);
-        std::sort(pairs.begin(), pairs.end(),
-                  [&](std::uint32_t x, std::uint32_t y) { return rowsByPair[x] > rowsByPair[y]; });
-        // The pairs of each first gesture are shared out between the parts on their own: a
-        // growth mostly takes in whole first gestures, and its two threads then have about
-        // as much to do.
-        std::vector<std::array<std::size_t, Count>> rowsByFirst(256);
-        for (const std::uint32_t pair : pairs) {
-            std::array<std::size_t, Count>& first = rowsByFirst[pair >> 8];
-            const std::uint8_t lighter = first[1] != first[0] ? (first[1] < first[0] ? 1 : 0)
-                                         : rowsOfPart[1] < rowsOfPart[0] ? 1
-                                                                         : 0;
-            part_[pair] = lighter;
-            first[lighter] += rowsByPair[pair];
-            rowsOfPart[lighter] += rowsByPair[pair];
+        const auto lighter = [&] { return rowsOfPart[1] < rowsOfPart[0] ? 1 : 0; };
+        const auto byRows = [](const auto& counts) {
+            std::vector<std::uint32_t> met;
+            for (std::uint32_t i = 0; i < counts.size(); ++i)
+                if (counts[i] > 0)
+                    met.push_back(i);
+            std::sort(met.begin(), met.end(),
+                      [&](std::uint32_t x, std::uint32_t y) { return counts[x] > counts[y]; });
+            return met;
+        };
+        const std::vector<std::uint32_t> firsts = byRows(rowsByFirst);
+        std::array<std::uint8_t, 256> partOfFirst{};
+        for (const std::uint32_t first : firsts) {
+            partOfFirst[first] = std::uint8_t(lighter());
+            rowsOfPart[partOfFirst[first]] += rowsByFirst[first];
+        }
+        const std::size_t all = rowsOfPart[0] + rowsOfPart[1];
+        const std::size_t uneven =
+            std::max(rowsOfPart[0], rowsOfPart[1]) - std::min(rowsOfPart[0], rowsOfPart[1]);
+        int shared = -1;
+        if (!firsts.empty() && uneven > all / 8) {
+            shared = int(firsts.front());
+            rowsOfPart[partOfFirst[std::size_t(shared)]] -= rowsByFirst[std::size_t(shared)];
+            LargeVector<std::size_t> ofShared(256, 0);
+            for (std::size_t second = 0; second < 256; ++second)
+                ofShared[second] = rowsByPair[std::size_t(shared) << 8 | second];
+            for (const std::uint32_t second : byRows(ofShared)) {
+                const int to = lighter();
+                part_[std::size_t(shared) << 8 | second] = std::uint8_t(to);
+                rowsOfPart[std::size_t(to)] += ofShared[second];
+            }
+        }
+        for (std::size_t first = 0; first < 256; ++first)
+            if (int(first) != shared)
+                std::fill_n(part_.begin() + std::ptrdiff_t(first << 8), 256, partOfFirst[first]);
+        for (std::size_t l = 1; l < ItemList::OtherLead; ++l) {
+            const char16_t first = foldCase(char16_t(l));
+            leadPart_[l] = first >= 256 ? 0 : int(first) == shared ? -1 : partOfFirst[first];
         }
         split_ = rowsOfPart[1] > 0;
+        if (!split_)
+            leadPart_.fill(0);
     }
 
     // Whether part 1 has keys at all.
@@ -187,32 +216,43 @@ public:
     // The part of a key whose gestures start with these folded characters (second 0 for a
     // key of one gesture).
     std::size_t of(char16_t first, char16_t second) const {
-        return first < 256 && second < 256 && !part_.empty()
-                   ? part_[std::size_t(first) << 8 | second]
-                   : 0;
+        return first < 256 && !part_.empty() ? part_[indexOf(first, second)] : 0;
     }
     // The same from a row's gestures' folded first two characters (the second 0 for one
     // gesture), and whether it has any, without a branch on them.
     std::size_t ofFolded(char16_t first, char16_t second, bool any) const {
         if (part_.empty())
             return 0;
-        const bool pair = any && first < 256 && second < 256;
-        return part_[pair ? std::size_t(first) << 8 | second : 0] & std::uint8_t(pair);
+        const bool pair = any && first < 256;
+        return part_[pair ? indexOf(first, second) : 0] & std::uint8_t(pair);
     }
+    // The part of every row with this lead byte, or -1 when it depends on the row's
+    // second gesture or on characters beyond a byte.
+    int ofLead(unsigned char lead) const { return leadPart_[lead]; }
 
 private:
-    // The folded first two gestures as one number, or -1 when either has a code of 256 or
-    // more: such keys all go to part 0.
+    // Folded second gestures beyond a byte share a place: a key's part only needs to follow
+    // from its folded gestures.
+    static std::size_t indexOf(char16_t first, char16_t second) {
+        return std::size_t(first) << 8 | std::min<char16_t>(second, 255);
+    }
+    // The folded first two gestures as one number, or -1 when the first has a code of 256
+    // or more: such keys all go to part 0.
     static int pairOf(QStringView gestures) {
         if (gestures.isEmpty())
             return -1;
         const char16_t first = foldCase(gestures[0].unicode());
         const char16_t second = gestures.size() > 1 ? foldCase(gestures[1].unicode()) : u'\0';
-        return first < 256 && second < 256 ? int(first) << 8 | int(second) : -1;
+        return first < 256 ? int(indexOf(first, second)) : -1;
     }
 
     std::vector<std::uint8_t> part_;         // by pair, or empty: every key in part 0
     LargeVector<std::uint32_t> rowsByBytes_; // by the bytes of the first two gestures
+    std::array<std::int8_t, 256> leadPart_ = [] {
+        std::array<std::int8_t, 256> parts{};
+        parts[ItemList::OtherLead] = -1;
+        return parts;
+    }();
     bool split_ = false;
 };
 
@@ -833,65 +873,92 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
     constexpr std::size_t Batch = 64;
     std::array<Pending, Batch> batch{};
     const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
-    // The rows are classed 64 at a time, in one pass: which ones have a lead byte of the
-    // coverage (a bit mask), which of those it covers and are unlike the covered row before,
-    // and which of these are of this part (a bit mask of the rows to take). Which rows have a
-    // scanned lead byte, and which are of the other part, is as unforeseeable as the rows:
-    // half of a big list's rows may go either way, and a branch on each would mostly go the
-    // wrong way.
-    std::array<unsigned char, 256> scanned{};
-    for (std::size_t l = coverage.leads()._Find_first(); l < scanned.size();
-         l = coverage.leads()._Find_next(l))
-        scanned[l] = 1;
+    // The rows are classed 64 at a time, in one pass, by bit masks: which ones are of this
+    // part, which of the other, and which must be read to tell (their lead byte leaves the
+    // part or the coverage to the second gesture, or part 0 notes the second bytes of the
+    // lead); then, of the rows of this part, those unlike the covered row before are taken.
+    // Which part a row is in is as unforeseeable as the rows: half of a big list's rows may
+    // go either way, and a branch on each would mostly go the wrong way. The rows of the
+    // other part are not read at all.
+    enum : unsigned char { Mine = 1, Theirs = 2, Read = 4 };
+    std::array<unsigned char, 256> classOf{};
+    for (std::size_t l = coverage.leads()._Find_first(); l < classOf.size();
+         l = coverage.leads()._Find_next(l)) {
+        const int of = keyParts_.ofLead(static_cast<unsigned char>(l));
+        // A lead every pair of which this growth covers needs no second bytes noted: every
+        // history's tries of it are covered.
+        const bool whole = coverage.seconds(static_cast<unsigned char>(l)).all();
+        classOf[l] = !whole || of < 0 ? Read : std::size_t(of) == partNumber ? Mine : Theirs;
+    }
     std::array<std::array<std::uint64_t, 4>, 256> seconds{}; // the second bytes met, by lead
     qsizetype base = -64;                                    // the block's first row
     std::uint64_t left = 0;                                  // own rows not taken yet
     const bool split = keyParts_.split();                    // else every row is of part 0
-    // The covered row before, whichever part it is in: a row like it adds nothing.
+    // The covered row this part read last, and the last covered row of the blocks before,
+    // whichever part it is in: a row like the covered row before it adds nothing, and a row
+    // of the other part is like no row of this one.
     struct Before {
         QStringView name, gestures;
-        bool any = false;
+        qsizetype row = -1;
     } kept;
+    qsizetype lastCovered = -1;
     const auto classify = [&] {
         // Worked on in locals, which the compiler keeps in registers across the block.
         Before before = kept;
         std::uint64_t own = 0;
         base += 64;
         const qsizetype n = std::min<qsizetype>(64, rows - base);
-        std::uint64_t leads = 0;
-        for (qsizetype i = 0; i < n; ++i)
-            leads |= std::uint64_t(scanned[lead[base + i]]) << i;
-        for (; leads != 0; leads &= leads - 1) {
-            const int i = std::countr_zero(leads);
+        std::uint64_t mine = 0, theirs = 0, read = 0;
+        for (qsizetype i = 0; i < n; ++i) {
+            const unsigned c = classOf[lead[base + i]];
+            mine |= std::uint64_t(c & Mine) << i;
+            theirs |= std::uint64_t((c & Theirs) >> 1) << i;
+            read |= std::uint64_t(c >> 2) << i;
+        }
+        std::uint64_t covered = mine | theirs;
+        for (std::uint64_t looked = mine | read; looked != 0; looked &= looked - 1) {
+            const int i = std::countr_zero(looked);
+            const std::uint64_t bit = std::uint64_t(1) << i;
             const qsizetype row = base + i;
-            const unsigned char first = lead[row];
             const QStringView gestures = gestureList.at(row);
             const QStringView name = nameList.at(row);
-            // The first two characters are read whatever the row's length: the characters
-            // that follow an item, or the 0 that ends a list's characters, are there to read.
-            const auto* g = reinterpret_cast<const char16_t*>(gestures.data());
-            const bool any = !gestures.isEmpty(), two = gestures.size() > 1;
-            const char16_t c1 = g[std::size_t(two)];
-            const unsigned char second =
-                two ? static_cast<unsigned char>(std::min<char16_t>(c1, ItemList::OtherLead)) : 0;
-            // A list has few pairs, met again and again: a pair met before is not written
-            // again, which would make each row wait for the row before it to have written.
-            if (std::uint64_t& met = seconds[first][second >> 6];
-                notesPresent && !((met >> (second & 63)) & 1))
-                met |= std::uint64_t(1) << (second & 63);
-            if (!coverage.covers(first, second))
-                continue;
+            bool ofThis = true;
+            // A lead byte to be read is rare in a big list indexed whole: the branch mostly
+            // goes one way.
+            if (read & bit) {
+                const unsigned char first = lead[row];
+                // The first two characters are read whatever the row's length: the
+                // characters that follow an item, or the 0 that ends a list's characters,
+                // are there to read.
+                const auto* g = reinterpret_cast<const char16_t*>(gestures.data());
+                const bool any = !gestures.isEmpty(), two = gestures.size() > 1;
+                const char16_t c1 = g[std::size_t(two)];
+                const unsigned char second =
+                    two ? static_cast<unsigned char>(std::min<char16_t>(c1, ItemList::OtherLead))
+                        : 0;
+                // A list has few pairs, met again and again: a pair met before is not written
+                // again, which would make each row wait for the row before it to have written.
+                if (std::uint64_t& met = seconds[first][second >> 6];
+                    notesPresent && !((met >> (second & 63)) & 1))
+                    met |= std::uint64_t(1) << (second & 63);
+                if (!coverage.covers(first, second))
+                    continue;
+                covered |= bit;
+                ofThis = !split || keyParts_.ofFolded(foldCase(g[0]), two ? foldCase(c1) : u'\0',
+                                                      any) == partNumber;
+            }
+            const std::uint64_t below = covered & (bit - 1);
+            const qsizetype previous =
+                below != 0 ? base + 63 - std::countl_zero(below) : lastCovered;
             // Most rows of a big list are like the row before or most are not: the branch
-            // mostly goes one way.
-            const bool alike =
-                before.any && sameText(gestures, before.gestures) && sameText(name, before.name);
-            before = {name, gestures, true};
-            if (alike)
-                continue;
-            const std::size_t of =
-                split ? keyParts_.ofFolded(foldCase(g[0]), two ? foldCase(c1) : u'\0', any) : 0;
-            own |= std::uint64_t(of == partNumber) << i;
+            // on the texts mostly goes one way.
+            const bool alike = sameText(gestures, before.gestures) && sameText(name, before.name) &&
+                               previous == before.row && previous >= 0;
+            before = {name, gestures, row};
+            own |= std::uint64_t(ofThis && !alike) << i;
         }
+        if (covered != 0)
+            lastCovered = base + 63 - std::countl_zero(covered);
         kept = before;
         left = own;
     };
