@@ -64,15 +64,17 @@ class SpellbookIndex;
 
 // The same steps with the spellbook's index kept between keystrokes: which rows share a key
 // and which keys each row's line contains depend on the lists only, so they are worked out
-// again only after a list has been written, and for the rows it adds when a history lets
-// through a pair of first gestures that rows have and no history before it did.
+// again only after a list has been written. An index of few rows grows as the histories let
+// through pairs of first gestures that rows have and no history before it did; a big one is
+// grown over every row left at the first keystroke that needs any of them, so that the
+// keystrokes after it never wait for the index, however fast they come.
 //
-// After a keystroke the engine goes on growing the index on a thread of its own, a lead byte
-// at a time, over the rows that no history has let through yet, so that a later keystroke
-// finds them indexed. That thread only reads the index until it has taken a lead byte's rows,
-// and it waits while a keystroke runs: a keystroke uses the index as it stands, or stops the
-// thread when it needs rows that the index does not cover yet. Its copies of the lists share
-// their items, which a write of the lists replaces rather than changes.
+// After a keystroke, and after lists are written, the engine grows the index over the rows
+// that are left on a thread of its own, in one growth. That thread only reads the index until
+// it has taken the rows in, and it waits while a keystroke runs: a keystroke uses the index as
+// it stands, or waits for the thread when it needs rows that the index does not cover yet.
+// Its copies of the lists share their items, which a write of the lists replaces rather than
+// changes.
 class ComboEngine {
 public:
     // Indexing ahead pays only when many rows are left to index; an engine for one
@@ -104,6 +106,8 @@ private:
     const detail::SpellbookIndex& indexFor(QStringView history, const ItemList& gestures,
                                            const ItemList& names, Keystroke& keystroke);
     void indexAhead(const ItemList& gestures, const ItemList& names);
+    // The gesture rows with a name whose lead bytes the index does not wholly cover.
+    qsizetype rowsLeftToIndex() const;
     void stopIndexingAhead();
 
     struct Scratch;

@@ -732,11 +732,11 @@ void ComboDifferentialTest::keysComingInTurn() {
 }
 
 // After a keystroke the engine goes on indexing, on a thread of its own, the rows that no
-// history has let through yet. A later keystroke searches beside it, or stops it when it needs
-// rows that the index does not cover yet, and must still give the pane that the line-by-line
-// procedures give: typed once the index has caught up, and typed move by move, one keystroke
-// right after the other, from an engine that has dropped its index and begun indexing the
-// lists as after a load. At the end a list is written while the engine indexes it.
+// history has let through yet. A later keystroke searches beside it, or waits for it when it
+// needs rows that the index does not cover yet, and must still give the pane that the
+// line-by-line procedures give: typed once the index has caught up, and typed move by move, one
+// keystroke right after the other, from an engine that has dropped its index and begun indexing
+// the lists as after a load. At the end a list is written while the engine indexes it.
 void ComboDifferentialTest::indexedAhead_data() {
     QTest::addColumn<QString>("letters");
     QTest::addColumn<int>("names");
