@@ -860,18 +860,23 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
     // Part 0 reads every row of the coverage's lead bytes: it notes the second bytes they
     // have.
     const bool notesPresent = partNumber == 0;
-    // The rows are taken in batches. The lookups of a batch's rows do not wait on one
-    // another, so the memory they read, far more than the caches hold, is fetched for all of
-    // them side by side, step by step: the slots, then the keys the slots hold and their
-    // spellings. A row whose key a row before it in the batch brought in is looked up again
-    // on its own.
+    // The rows are taken in batches, three at a time at three steps: while one batch's rows
+    // are hashed and their slots asked for, the keys that the slots of the batch before hold
+    // are asked for, and the batch before that, whose keys have come, is taken. The memory
+    // the lookups read, far more than the caches hold, thus comes while other rows are worked
+    // on rather than while the processor waits for it. A row whose key a row before it brought
+    // in after its slot was read is looked up again on its own.
     struct Pending {
         Row row;
         qsizetype at;
         int key;
     };
     constexpr std::size_t Batch = 64;
-    std::array<Pending, Batch> batch{};
+    struct Stage {
+        std::array<Pending, Batch> rows{};
+        std::size_t count = 0;
+    };
+    std::array<Stage, 3> stages;
     const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
     // The rows are classed 64 at a time, in one pass, by bit masks: which ones are of this
     // part, which of the other, and which must be read to tell (their lead byte leaves the
@@ -976,36 +981,36 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
         part.prepareSlot(p.row);
         return true;
     };
-    for (;;) {
-        stopOrWait();
-        std::size_t n = 0;
-        while (n < Batch && produce(batch[n]))
-            ++n;
-        if (n == 0)
-            break;
-        for (std::size_t i = 0; i < n; ++i)
-            batch[i].key = part.keyByParts.first(batch[i].row.keyHash);
-        // Reading what the comparisons below will read, with nothing waiting on it, lets the
-        // reads of the whole batch go on together.
-        char16_t touched = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            if (const int k = batch[i].key; k >= 0) {
+    const auto hash = [&](Stage& stage) {
+        stage.count = 0;
+        while (stage.count < Batch && produce(stage.rows[stage.count]))
+            ++stage.count;
+    };
+    const auto lookUp = [&](Stage& stage) {
+        for (std::size_t i = 0; i < stage.count; ++i) {
+            const int k = part.keyByParts.first(stage.rows[i].row.keyHash);
+            stage.rows[i].key = k;
+            if (k >= 0)
+                __builtin_prefetch(&part.keys[std::size_t(k)]);
+        }
+    };
+    // A key too long to keep its text beside its hash is compared with its characters in the
+    // lists, which are asked for once its record has come.
+    const auto askForTexts = [&](const Stage& stage) {
+        for (std::size_t i = 0; i < stage.count; ++i)
+            if (const int k = stage.rows[i].key; k >= 0) {
                 const Key& key = part.keys[std::size_t(k)];
-                touched |= key.text.bytes[0];
                 if (!key.text.held) {
-                    touched |= key.gestures[0];
-                    if (key.nameSize > 0)
-                        touched |= key.name[0];
+                    __builtin_prefetch(key.gestures);
+                    __builtin_prefetch(key.name);
                 }
             }
-        // The key's own characters are compared anyway: what was read is only kept alive.
-        asm volatile("" : : "r"(touched));
-        for (std::size_t i = 0; i < n; ++i)
-            if (batch[i].key >= 0 && !part.matches(batch[i].row, batch[i].key))
-                batch[i].key = -1;
-        for (std::size_t i = 0; i < n; ++i) {
-            const Pending& p = batch[i];
-            const int key = p.key >= 0 ? p.key : part.keyOf(p.row, p.at);
+    };
+    const auto take = [&](Stage& stage) {
+        for (std::size_t i = 0; i < stage.count; ++i) {
+            const Pending& p = stage.rows[i];
+            const int key =
+                p.key >= 0 && part.matches(p.row, p.key) ? p.key : part.keyOf(p.row, p.at);
             if (const int s = p.row.spelling; s >= 0) {
                 std::uint64_t& kept = part.keys[std::size_t(key)].spellings;
                 if (kept & Supersets[std::size_t(s)])
@@ -1014,6 +1019,17 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
             }
             part.runs.emplace_back(p.at, key, p.row.gestures);
         }
+    };
+    hash(stages[0]);
+    lookUp(stages[0]);
+    hash(stages[1]);
+    // Once a batch comes out short the rows are all hashed, and the batches after it empty.
+    for (std::size_t t = 0; stages[t % 3].count > 0; ++t) {
+        stopOrWait();
+        askForTexts(stages[t % 3]);
+        lookUp(stages[(t + 1) % 3]);
+        hash(stages[(t + 2) % 3]);
+        take(stages[t % 3]);
     }
     if (notesPresent)
         for (std::size_t f = coverage.leads()._Find_first(); f < coverage.leads().size();
