@@ -335,10 +335,10 @@ BENCHMARK(BM_DistinctLaterKeystroke)
     ->Iterations(3);
 
 // Typing one move at a time into a fresh engine, as in the window after the loads: the
-// keystroke timed is the one that ends these moves. Typed without a pause, a move that
-// brings a first gesture no move before it brought (W, F, P, S, then D) grows the index by
-// the rows it lets through, and the others find them covered; typed with pauses, each move
-// after the engine has indexed ahead all it would.
+// keystroke timed is the one that ends these moves. Typed without a pause, the first move
+// grows the index over every row, and the moves after it, each bringing first gestures no
+// move before it brought (W, F, P, S, then D) or none, find their rows indexed; typed with
+// pauses, each move after the engine has indexed ahead all it would.
 void BM_DistinctTypedMove(benchmark::State& state) {
     const QString moves = QString::fromLatin1("WFPSFWSD").left(qsizetype(state.range(0)));
     const bool pauses = state.range(1) != 0;
