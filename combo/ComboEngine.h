@@ -77,8 +77,9 @@ class SpellbookIndex;
 // changes.
 class ComboEngine {
 public:
-    // Indexing ahead pays only when many rows are left to index; an engine for one
-    // keystroke never does it.
+    // From this many rows left to index, the index is grown over all of them at once, ahead
+    // or at the keystroke that needs them; an engine for one keystroke never does that, and
+    // takes in only the rows its keystroke needs.
     static constexpr qsizetype AheadRows = qsizetype(1) << 16;
     static constexpr qsizetype NeverAhead = std::numeric_limits<qsizetype>::max();
     explicit ComboEngine(qsizetype aheadRows = AheadRows);
