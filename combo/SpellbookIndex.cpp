@@ -1174,27 +1174,37 @@ void SpellbookIndex::Builder::finishKeys() {
     filter_ = KeyFilter(inTables);
     newFilter_ = KeyFilter(newKeys());
     newPairs_.reset();
-    for (const Part& part : parts)
-        for (std::size_t k = 0; k < part.keys.size(); ++k) {
-            const Key& key = part.keys[k];
-            filter_.add(key.hash);
-            if (!isNew(part.ids[k]))
-                continue;
-            newFilter_.add(key.hash);
-            // A short key's folded gestures are beside it; a long one's are read.
-            const auto folded = [&](std::size_t i) -> char16_t {
-                if (i >= key.gesturesSize)
-                    return u'\0';
-                return key.text.held ? key.text.bytes[key.nameSize + i] : foldCase(key.gestures[i]);
-            };
-            const char16_t first = folded(0), second = folded(1);
-            if (first < 256 && second < 256)
-                newPairs_[std::size_t(first) << 8 | second] = true;
-        }
-    for (const Part& part : parts)
-        for (const Key& key : part.keys)
-            if (lengthOf(lengths_, key.nameSize).gestureLengths.count() > FewLengths)
-                addToGroup(key);
+    // The filter over all keys on one thread; the one over the new keys, their pairs and the
+    // names' groups on the other.
+    constexpr std::size_t ManyKeys = 1 << 11;
+    runBoth(
+        inTables >= ManyKeys,
+        [&] {
+            for (const Part& part : parts)
+                for (std::size_t k = 0; k < part.keys.size(); ++k)
+                    filter_.add(part.keys[k].hash);
+        },
+        [&] {
+            for (const Part& part : parts)
+                for (std::size_t k = 0; k < part.keys.size(); ++k) {
+                    const Key& key = part.keys[k];
+                    if (lengthOf(lengths_, key.nameSize).gestureLengths.count() > FewLengths)
+                        addToGroup(key);
+                    if (!isNew(part.ids[k]))
+                        continue;
+                    newFilter_.add(key.hash);
+                    // A short key's folded gestures are beside it; a long one's are read.
+                    const auto folded = [&](std::size_t i) -> char16_t {
+                        if (i >= key.gesturesSize)
+                            return u'\0';
+                        return key.text.held ? key.text.bytes[key.nameSize + i]
+                                             : foldCase(key.gestures[i]);
+                    };
+                    const char16_t first = folded(0), second = folded(1);
+                    if (first < 256 && second < 256)
+                        newPairs_[std::size_t(first) << 8 | second] = true;
+                }
+        });
 }
 
 void SpellbookIndex::Builder::collectContained() {
