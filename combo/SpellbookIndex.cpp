@@ -175,8 +175,8 @@ public:
         if (!firsts.empty() && uneven > all / 8) {
             shared = int(firsts.front());
             rowsOfPart[partOfFirst[std::size_t(shared)]] -= rowsByFirst[std::size_t(shared)];
-            LargeVector<std::size_t> ofShared(256, 0);
-            for (std::size_t second = 0; second < 256; ++second)
+            std::array<std::size_t, 256> ofShared{};
+            for (std::size_t second = 0; second < ofShared.size(); ++second)
                 ofShared[second] = rowsByPair[std::size_t(shared) << 8 | second];
             for (const std::uint32_t second : byRows(ofShared)) {
                 const int to = lighter();
@@ -857,8 +857,8 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
     const ItemList& nameList = nameList_;
     Part& part = parts[partNumber];
     const qsizetype rows = index_.rows_;
-    // Part 0 reads every row of the coverage's lead bytes: it notes the second bytes they
-    // have.
+    // Part 0 notes the second bytes that the rows of a lead byte have, for the lead bytes the
+    // growth does not take whole.
     const bool notesPresent = partNumber == 0;
     // The rows are taken in batches, three at a time at three steps: while one batch's rows
     // are hashed and their slots asked for, the keys that the slots of the batch before hold
