@@ -200,16 +200,19 @@ public:
     bool split() const { return split_; }
     // About how many rows the coverage holds; 0 for a list of few rows.
     std::size_t rowsIn(const SpellbookIndex::Coverage& coverage) const {
-        if (rowsByBytes_.empty())
-            return 0;
         std::size_t rows = 0;
-        const SpellbookIndex::Leads& leads = coverage.leads();
-        for (std::size_t f = leads._Find_first(); f < leads.size(); f = leads._Find_next(f)) {
-            const SpellbookIndex::Leads& seconds = coverage.seconds(static_cast<unsigned char>(f));
-            for (std::size_t s = seconds._Find_first(); s < seconds.size();
-                 s = seconds._Find_next(s))
-                rows += rowsByBytes_[f << 8 | s];
-        }
+        forEachPairIn(coverage, [&](std::size_t, std::size_t, std::size_t n) { rows += n; });
+        return rows;
+    }
+    // About how many of them are in the part: a pair whose part its bytes do not tell (a
+    // byte of 255 stands for any character beyond) counts for both parts.
+    std::size_t rowsIn(const SpellbookIndex::Coverage& coverage, std::size_t part) const {
+        std::size_t rows = 0;
+        forEachPairIn(coverage, [&](std::size_t f, std::size_t s, std::size_t n) {
+            const char16_t first = foldCase(char16_t(f)), second = foldCase(char16_t(s));
+            const bool told = f != ItemList::OtherLead && s != ItemList::OtherLead;
+            rows += !told || of(first, s == 0 ? u'\0' : second) == part ? n : 0;
+        });
         return rows;
     }
 
@@ -231,6 +234,20 @@ public:
     int ofLead(unsigned char lead) const { return leadPart_[lead]; }
 
 private:
+    // Calls f(first byte, second byte, rows) for the sampled pairs of bytes of the coverage.
+    template <typename F>
+    void forEachPairIn(const SpellbookIndex::Coverage& coverage, F&& f) const {
+        if (rowsByBytes_.empty())
+            return;
+        const SpellbookIndex::Leads& leads = coverage.leads();
+        for (std::size_t l = leads._Find_first(); l < leads.size(); l = leads._Find_next(l)) {
+            const SpellbookIndex::Leads& seconds = coverage.seconds(static_cast<unsigned char>(l));
+            for (std::size_t s = seconds._Find_first(); s < seconds.size();
+                 s = seconds._Find_next(s))
+                if (const std::size_t n = rowsByBytes_[l << 8 | s]; n > 0)
+                    f(l, s, n);
+        }
+    }
     // Folded second gestures beyond a byte share a place: a key's part only needs to follow
     // from its folded gestures.
     static std::size_t indexOf(char16_t first, char16_t second) {
@@ -857,6 +874,22 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
     const ItemList& nameList = nameList_;
     Part& part = parts[partNumber];
     const qsizetype rows = index_.rows_;
+    // A big growth's tables get room at once for a key and a run on about every row it takes
+    // in this part: doubled as they fill, they would be copied again and again, each time to
+    // memory the system has yet to hand out. Room costs address space only: memory is taken
+    // where keys and runs are written. Room the system will not give is done without.
+    if (const std::size_t room = keyParts_.rowsIn(coverage, partNumber); room > 0) {
+        const std::size_t more = room + room / 8 + 4096; // the count is of a sample
+        try {
+            part.keys.reserve(part.keys.size() + more);
+            part.ids.reserve(part.ids.size() + more);
+            part.rows.reserve(part.rows.size() + more);
+            // Part 0's runs become the index's when it has none yet (joinParts).
+            part.runs.reserve(partNumber == 0 && keptRuns_ == 0 ? std::size_t(rows)
+                                                                : part.runs.size() + more);
+        } catch (const std::bad_alloc&) {
+        }
+    }
     // Part 0 notes the second bytes that the rows of a lead byte have, for the lead bytes the
     // growth does not take whole.
     const bool notesPresent = partNumber == 0;
@@ -1109,16 +1142,24 @@ void SpellbookIndex::Builder::joinParts() {
     // are given room once for a run on every row, which no index outgrows: memory is taken
     // only where runs are written, and a growth neither copies the kept runs to fresh memory
     // nor takes them twice.
+    //
+    // An index without runs has no keys either, and part 0's keys are numbered first, from 0,
+    // in the part's own order: its runs are then the index's as they stand, and only part 1's
+    // are merged into them. Part 0 of a big list has room for a run on every row (takeRuns),
+    // so its runs are neither copied nor written to fresh memory.
     static_assert(KeyParts::Count == 2);
     LargeVector<Run>& runs = index_.runs_;
+    if (parts[0].runs.empty() && parts[1].runs.empty())
+        return;
+    if (keptRuns_ == 0)
+        runs.swap(parts[0].runs);
     const LargeVector<Run>& a = parts[0].runs;
     const LargeVector<Run>& b = parts[1].runs;
-    if (a.empty() && b.empty())
-        return;
-    runs.reserve(std::max(keptRuns_ + a.size() + b.size(), std::size_t(index_.rows_)));
+    const std::size_t inPlace = runs.size();
+    runs.reserve(std::max(inPlace + a.size() + b.size(), std::size_t(index_.rows_)));
     for (std::size_t n = a.size() + b.size(); n > 0; --n)
         runs.push_back(a.empty() ? b.front() : a.front());
-    std::size_t to = runs.size(), k = keptRuns_, i = a.size(), j = b.size();
+    std::size_t to = runs.size(), k = inPlace, i = a.size(), j = b.size();
     while (i > 0 || j > 0) {
         const qsizetype rk = k > 0 ? runs[k - 1].row() : -1;
         const qsizetype ra = i > 0 ? a[i - 1].row() : -1;
