@@ -383,6 +383,10 @@ public:
     // Puts the parts together once they are all taken: the new keys numbered after the kept
     // ones, part after part, and every run in the order of its row.
     void joinParts();
+    // The index's notes of the new keys (KeyLine), in the order of their numbers.
+    void noteNewKeys(int newKeys);
+    // The kept runs and the parts' new ones, in the order of their rows, numbered by key.
+    void joinRuns();
 
     // The folded first characters after the " [" of the new keys' lines other than their
     // own, which the kept keys such a line may hold start with.
@@ -1116,14 +1120,28 @@ void SpellbookIndex::Builder::takeKeptKeys(const Firsts& firsts) {
 }
 
 void SpellbookIndex::Builder::joinParts() {
-    // The new keys are numbered after the kept ones, part 0's first, and noted as the index
-    // keeps them.
+    // The new keys are numbered after the kept ones, part 0's first. Then the index notes
+    // them on one thread while the runs are merged on the other.
     int next = keptKeys_;
     for (Part& part : parts)
+        for (int& id : part.ids)
+            if (id < 0)
+                id = next++;
+    const int newKeys = next - keptKeys_;
+    index_.keyCount_ = next;
+    constexpr std::size_t Many = 1 << 16;
+    const bool both =
+        std::size_t(newKeys) >= Many && parts[0].runs.size() + parts[1].runs.size() >= Many;
+    runBoth(
+        both, [&] { noteNewKeys(newKeys); }, [&] { joinRuns(); });
+}
+
+void SpellbookIndex::Builder::noteNewKeys(int newKeys) {
+    index_.keyLines_.reserve(index_.keyLines_.size() + std::size_t(newKeys));
+    for (const Part& part : parts)
         for (std::size_t k = 0; k < part.keys.size(); ++k) {
-            if (part.ids[k] >= 0)
+            if (!isNew(part.ids[k]))
                 continue;
-            part.ids[k] = next++;
             const Key& key = part.keys[k];
             const unsigned char* const text = key.text.bytes.data();
             const std::size_t name = key.nameSize, gestures = key.gesturesSize;
@@ -1136,8 +1154,9 @@ void SpellbookIndex::Builder::joinParts() {
             }
             index_.keyLines_.push_back(line);
         }
-    index_.keyCount_ = next;
+}
 
+void SpellbookIndex::Builder::joinRuns() {
     // The kept runs and each part's new ones merged by row, in place from the end. The runs
     // are given room once for a run on every row, which no index outgrows: memory is taken
     // only where runs are written, and a growth neither copies the kept runs to fresh memory
