@@ -51,7 +51,7 @@ struct KnownShapes {
 // characters are known already (for the others it looks at the line itself). A pane of
 // twoThreadsFrom lines or more has its second half of lines looked at in `secondHalf`, on a
 // thread of its own; below that, a second thread costs more than it saves.
-inline constexpr qsizetype HighlightTwoThreadsFrom = qsizetype(1) << 18;
+inline constexpr qsizetype HighlightTwoThreadsFrom = qsizetype(1) << 15;
 void highlight(QStringView history, TextPane& pane, KnownShapes known, HighlightSpace& space,
                HighlightSpace& secondHalf, qsizetype twoThreadsFrom = HighlightTwoThreadsFrom);
 

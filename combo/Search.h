@@ -63,7 +63,7 @@ struct SearchSpace {
 // written after, when what each line copies from the lists can be asked for ahead. Over many
 // runs (twoThreadsFrom or more) the lines are written on a second thread while the runs are
 // still being chosen; below that, a second thread costs more than it saves.
-inline constexpr std::size_t TwoThreadsFrom = std::size_t(1) << 18;
+inline constexpr std::size_t TwoThreadsFrom = std::size_t(1) << 15;
 void searchInto(const SpellbookIndex& index, QStringView history, const ItemList& gestureList,
                 const ItemList& nameList, TextPane& pane, SearchSpace& space,
                 Listed* listed = nullptr, std::size_t twoThreadsFrom = TwoThreadsFrom);
