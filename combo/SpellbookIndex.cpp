@@ -209,9 +209,8 @@ public:
     std::size_t rowsIn(const SpellbookIndex::Coverage& coverage, std::size_t part) const {
         std::size_t rows = 0;
         forEachPairIn(coverage, [&](std::size_t f, std::size_t s, std::size_t n) {
-            const char16_t first = foldCase(char16_t(f)), second = foldCase(char16_t(s));
             const bool told = f != ItemList::OtherLead && s != ItemList::OtherLead;
-            rows += !told || of(first, s == 0 ? u'\0' : second) == part ? n : 0;
+            rows += !told || of(foldCase(char16_t(f)), foldCase(char16_t(s))) == part ? n : 0;
         });
         return rows;
     }
@@ -888,8 +887,8 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
             part.keys.reserve(part.keys.size() + more);
             part.ids.reserve(part.ids.size() + more);
             part.rows.reserve(part.rows.size() + more);
-            // Part 0's runs become the index's when it has none yet (joinParts).
-            part.runs.reserve(partNumber == 0 && keptRuns_ == 0 ? std::size_t(rows)
+            // Part 0's runs become the index's when it has no keys yet (joinRuns).
+            part.runs.reserve(partNumber == 0 && keptKeys_ == 0 ? std::size_t(rows)
                                                                 : part.runs.size() + more);
         } catch (const std::bad_alloc&) {
         }
@@ -1162,15 +1161,15 @@ void SpellbookIndex::Builder::joinRuns() {
     // only where runs are written, and a growth neither copies the kept runs to fresh memory
     // nor takes them twice.
     //
-    // An index without runs has no keys either, and part 0's keys are numbered first, from 0,
-    // in the part's own order: its runs are then the index's as they stand, and only part 1's
-    // are merged into them. Part 0 of a big list has room for a run on every row (takeRuns),
+    // An index without keys has no runs either, and part 0's keys are then numbered first,
+    // from 0, in the part's own order: its runs are the index's as they stand, and only part
+    // 1's are merged into them. Part 0 of a big list has room for a run on every row (takeRuns),
     // so its runs are neither copied nor written to fresh memory.
     static_assert(KeyParts::Count == 2);
     LargeVector<Run>& runs = index_.runs_;
     if (parts[0].runs.empty() && parts[1].runs.empty())
         return;
-    if (keptRuns_ == 0)
+    if (keptKeys_ == 0)
         runs.swap(parts[0].runs);
     const LargeVector<Run>& a = parts[0].runs;
     const LargeVector<Run>& b = parts[1].runs;
