@@ -1369,8 +1369,26 @@ void SpellbookIndex::Builder::finishRuns() {
     // tables of the runs ahead are asked for while this one is looked at.
     LargeVector<Run>& runs = index_.runs_;
     const LargeVector<ContainedAt>& containedFrom = index_.containedFrom_;
-    LargeVector<std::uint64_t> spelt(std::size_t(index_.keyCount_), 0);
     constexpr std::size_t Ahead = 16;
+    // The first growth's runs were each kept only when no run of its key before it held its
+    // spelling (takeRuns), and a key's runs are all of one part: none goes, and the runs are
+    // only told whether they contain keys, in two halves side by side when they are many.
+    if (keptRuns_ == 0) {
+        const auto note = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                if (i + Ahead < to)
+                    __builtin_prefetch(&containedFrom[std::size_t(runs[i + Ahead].key)]);
+                const auto key = std::size_t(runs[i].key);
+                runs[i].containsOthers = containedFrom[key + 1] > containedFrom[key];
+            }
+        };
+        constexpr std::size_t ManyRuns = 1 << 16;
+        const std::size_t middle = runs.size() / 2;
+        runBoth(
+            runs.size() >= ManyRuns, [&] { note(0, middle); }, [&] { note(middle, runs.size()); });
+        return;
+    }
+    LargeVector<std::uint64_t> spelt(std::size_t(index_.keyCount_), 0);
     std::size_t to = 0;
     for (std::size_t i = 0; i < runs.size(); ++i) {
         if (i + Ahead < runs.size()) {
