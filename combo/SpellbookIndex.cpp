@@ -380,8 +380,9 @@ public:
     void takeKeptKeys(const Firsts& firsts);
 
     // Puts the parts together once they are all taken: the new keys numbered after the kept
-    // ones, part after part, and every run in the order of its row.
-    void joinParts();
+    // ones, part after part, and every run in the order of its row. `withKeys` is called
+    // once the new keys are noted; it must not read the runs, which may be merged meanwhile.
+    template <typename WithKeys> void joinParts(WithKeys&& withKeys);
     // The index's notes of the new keys (KeyLine), in the order of their numbers.
     void noteNewKeys(int newKeys);
     // The kept runs and the parts' new ones, in the order of their rows, numbered by key.
@@ -1118,7 +1119,7 @@ void SpellbookIndex::Builder::takeKeptKeys(const Firsts& firsts) {
         });
 }
 
-void SpellbookIndex::Builder::joinParts() {
+template <typename WithKeys> void SpellbookIndex::Builder::joinParts(WithKeys&& withKeys) {
     // The new keys are numbered after the kept ones, part 0's first. Then the index notes
     // them on one thread while the runs are merged on the other.
     int next = keptKeys_;
@@ -1131,8 +1132,22 @@ void SpellbookIndex::Builder::joinParts() {
     constexpr std::size_t Many = 1 << 16;
     const bool both =
         std::size_t(newKeys) >= Many && parts[0].runs.size() + parts[1].runs.size() >= Many;
+    // Without kept keys, nothing that follows the keys reads the runs (there are no kept
+    // keys to take again by their runs), so the merge goes on beside the keys' filters and
+    // the look at their lines rather than holding them up.
+    if (keptKeys_ == 0) {
+        runBoth(
+            both,
+            [&] {
+                noteNewKeys(newKeys);
+                withKeys();
+            },
+            [&] { joinRuns(); });
+        return;
+    }
     runBoth(
         both, [&] { noteNewKeys(newKeys); }, [&] { joinRuns(); });
+    withKeys();
 }
 
 void SpellbookIndex::Builder::noteNewKeys(int newKeys) {
@@ -1339,9 +1354,10 @@ bool SpellbookIndex::Builder::grow(const Coverage& fresh) {
     try {
         for (std::size_t l = leads._Find_first(); l < leads.size(); l = leads._Find_next(l))
             index_.present_[l] = present_[l];
-        joinParts();
-        // Rows that bring no key add nothing to any line, and no line gains a key.
-        if (newKeys() > 0) {
+        joinParts([&] {
+            // Rows that bring no key add nothing to any line, and no line gains a key.
+            if (newKeys() == 0)
+                return;
             // A new line holds kept keys at its own " [", which start as the new rows do, and
             // at any other " [" it has.
             Firsts more = followingOtherBrackets();
@@ -1350,7 +1366,7 @@ bool SpellbookIndex::Builder::grow(const Coverage& fresh) {
             takeKeptKeys(more);
             finishKeys();
             collectContained();
-        }
+        });
         finishRuns();
         index_.coverage_.add(fresh);
     } catch (...) {
