@@ -584,6 +584,16 @@ private:
         const qsizetype row = index_.keyLines_[std::size_t(id)].row();
         return {nameList_.at(row), gestureList_.at(row)};
     }
+    // The record of a new key with its short text beside it, or null. A part's new keys
+    // follow the kept keys it took before its rows, numbered in their order (joinParts).
+    const Key* shortNewKey(int id) const {
+        if (!isNew(id) || !newInOrder_)
+            return nullptr;
+        static_assert(KeyParts::Count == 2);
+        const std::size_t p = id >= newIdFrom_[1] ? 1 : 0;
+        const Key& key = parts[p].keys[newAt_[p] + std::size_t(id - newIdFrom_[p])];
+        return key.text.held ? &key : nullptr;
+    }
 
     int groupOf(QStringView name, std::uint64_t h) {
         int found = -1;
@@ -653,6 +663,11 @@ private:
     // The folded first two gestures of the new keys whose both are below 256 (the second 0
     // for a key of one gesture).
     std::bitset<1 << 16> newPairs_;
+    // For each part: where its first new key stands among its keys, and that key's number;
+    // and whether every part's new keys stand in one stretch, in the order of their numbers.
+    std::array<std::size_t, KeyParts::Count> newAt_{};
+    std::array<int, KeyParts::Count> newIdFrom_{};
+    bool newInOrder_ = false;
 
 public:
     // Looks at lines for the keys they contain. It only reads the builder's tables, so each
@@ -666,11 +681,13 @@ public:
         void collect(int first, int last) {
             starts.reserve(std::size_t(last - first));
             // The keys' lines lie all over the lists: where the lines of the next keys stand
-            // is asked for, then their characters, while this one is looked at.
+            // is asked for, then their characters, while this one is looked at. A new short
+            // key's line is read from its record, and its records lie in order.
             constexpr int Ahead = 8, FarAhead = 2 * Ahead;
             const auto& keyLines = b_.index_.keyLines_;
             const auto looked = [&](int key) {
-                return b_.isNew(key) || b_.mayHoldNew(keyLines[std::size_t(key)]);
+                return b_.isNew(key) ? b_.shortNewKey(key) == nullptr
+                                     : b_.mayHoldNew(keyLines[std::size_t(key)]);
             };
             for (int key = first; key < last; ++key) {
                 if (key + FarAhead < last && looked(key + FarAhead)) {
@@ -701,7 +718,7 @@ public:
         void collectContained(int own, const std::vector<NameLength>& lengths,
                               const KeyFilter& filter, bool onlyNew) {
             onlyNew_ = onlyNew;
-            const auto [name, gestures] = b_.textOf(own);
+            const auto [name, gestures] = lineOf(own);
             line_.assign(name, gestures);
             // The key itself starts at its own bracket and is never noted; not reading what
             // follows there spares hashing the whole of a very long gesture string.
@@ -865,7 +882,21 @@ public:
             contained.push_back({key, digits});
         }
 
+        // The key's name and gestures: a new short key's are its folded characters, which fold
+        // to themselves, and the line is only read folded (FoldedLine), so it reads as the
+        // row's own text would.
+        std::pair<QStringView, QStringView> lineOf(int key) {
+            const Key* const record = b_.shortNewKey(key);
+            if (record == nullptr)
+                return b_.textOf(key);
+            const std::size_t name = record->nameSize, gestures = record->gesturesSize;
+            std::copy_n(record->text.bytes.begin(), name + gestures, shortLine_.begin());
+            return {QStringView(shortLine_.data(), qsizetype(name)),
+                    QStringView(shortLine_.data() + name, qsizetype(gestures))};
+        }
+
         const Builder& b_;
+        std::array<char16_t, ShortText::Room> shortLine_{};
         FoldedLine line_;
         Powers pow_;
         std::vector<Probe> probes_;
@@ -1123,10 +1154,19 @@ template <typename WithKeys> void SpellbookIndex::Builder::joinParts(WithKeys&& 
     // The new keys are numbered after the kept ones, part 0's first. Then the index notes
     // them on one thread while the runs are merged on the other.
     int next = keptKeys_;
-    for (Part& part : parts)
-        for (int& id : part.ids)
-            if (id < 0)
-                id = next++;
+    newInOrder_ = true;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        LargeVector<int>& ids = parts[p].ids;
+        newIdFrom_[p] = next;
+        newAt_[p] = ids.size();
+        for (std::size_t k = 0; k < ids.size(); ++k)
+            if (ids[k] < 0) {
+                if (next == newIdFrom_[p])
+                    newAt_[p] = k;
+                ids[k] = next++;
+            }
+        newInOrder_ = newInOrder_ && ids.size() - newAt_[p] == std::size_t(next - newIdFrom_[p]);
+    }
     const int newKeys = next - keptKeys_;
     index_.keyCount_ = next;
     constexpr std::size_t Many = 1 << 16;
