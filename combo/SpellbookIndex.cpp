@@ -1285,9 +1285,22 @@ void SpellbookIndex::Builder::finishKeys() {
     std::size_t inTables = 0;
     for (const Part& part : parts)
         inTables += part.keys.size();
+    // The filter over the new keys and their pairs serve only to look at the lines of kept
+    // keys: a first growth has none, and does without them.
+    const bool keptAny = keptKeys_ > 0;
     filter_ = KeyFilter(inTables);
-    newFilter_ = KeyFilter(newKeys());
+    newFilter_ = KeyFilter(keptAny ? newKeys() : 0);
     newPairs_.reset();
+    // Whether names of a length come with many gesture lengths, looked up by the lengths
+    // below 256 rather than sought among the lengths for every key.
+    std::bitset<256> manyLengths;
+    for (const NameLength& nl : lengths_)
+        if (nl.length < 256 && nl.gestureLengths.count() > FewLengths)
+            manyLengths.set(std::size_t(nl.length));
+    const auto withManyLengths = [&](std::size_t name) {
+        return name < 256 ? manyLengths[name]
+                          : lengthOf(lengths_, qsizetype(name)).gestureLengths.count() > FewLengths;
+    };
     // The filter over all keys on one thread; the one over the new keys, their pairs and the
     // names' groups on the other.
     constexpr std::size_t ManyKeys = 1 << 11;
@@ -1302,9 +1315,9 @@ void SpellbookIndex::Builder::finishKeys() {
             for (const Part& part : parts)
                 for (std::size_t k = 0; k < part.keys.size(); ++k) {
                     const Key& key = part.keys[k];
-                    if (lengthOf(lengths_, key.nameSize).gestureLengths.count() > FewLengths)
+                    if (withManyLengths(key.nameSize))
                         addToGroup(key);
-                    if (!isNew(part.ids[k]))
+                    if (!keptAny || !isNew(part.ids[k]))
                         continue;
                     newFilter_.add(key.hash);
                     // A short key's folded gestures are beside it; a long one's are read.
