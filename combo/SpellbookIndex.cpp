@@ -1285,8 +1285,8 @@ void SpellbookIndex::Builder::finishKeys() {
     std::size_t inTables = 0;
     for (const Part& part : parts)
         inTables += part.keys.size();
-    // The filter over the new keys and their pairs serve only to look at the lines of kept
-    // keys: a first growth has none, and does without them.
+    // The new keys' own filter and pairs serve only to look at the lines of kept keys: a
+    // first growth has none, and does without them.
     const bool keptAny = keptKeys_ > 0;
     filter_ = KeyFilter(inTables);
     newFilter_ = KeyFilter(keptAny ? newKeys() : 0);
