@@ -474,6 +474,9 @@ private:
         qsizetype length;
         std::array<std::uint64_t, 64> edges{};
         LengthSet gestureLengths;
+        // Names of such a length are found first, and their own gesture lengths tried
+        // (FewLengths).
+        bool manyGestureLengths() const { return gestureLengths.count() > FewLengths; }
         bool mayMatch(char16_t first, char16_t last) const {
             return (edges[first & 63] >> (last & 63)) & 1;
         }
@@ -584,10 +587,11 @@ private:
         const qsizetype row = index_.keyLines_[std::size_t(id)].row();
         return {nameList_.at(row), gestureList_.at(row)};
     }
-    // The record of a new key with its short text beside it, or null. A part's new keys
-    // follow the kept keys it took before its rows, numbered in their order (joinParts).
+    // The record of a new key with its short text beside it, or null. A part's new keys are
+    // the last of its keys when they are numbered: the kept keys it holds then are those it
+    // took before its rows (takeKeptKeys), and its rows add only new keys.
     const Key* shortNewKey(int id) const {
-        if (!isNew(id) || !newInOrder_)
+        if (!isNew(id))
             return nullptr;
         static_assert(KeyParts::Count == 2);
         const std::size_t p = id >= newIdFrom_[1] ? 1 : 0;
@@ -663,11 +667,9 @@ private:
     // The folded first two gestures of the new keys whose both are below 256 (the second 0
     // for a key of one gesture).
     std::bitset<1 << 16> newPairs_;
-    // For each part: where its first new key stands among its keys, and that key's number;
-    // and whether every part's new keys stand in one stretch, in the order of their numbers.
+    // For each part: where its first new key stands among its keys, and that key's number.
     std::array<std::size_t, KeyParts::Count> newAt_{};
     std::array<int, KeyParts::Count> newIdFrom_{};
-    bool newInOrder_ = false;
 
 public:
     // Looks at lines for the keys they contain. It only reads the builder's tables, so each
@@ -792,7 +794,7 @@ public:
         // only their own gesture lengths are tried; the others key by key through the filter.
         void noteNamesAt(std::size_t from, std::size_t b, std::uint64_t nameHash, unsigned digits,
                          const NameLength& nl, const OwnPlace& ownPlace) {
-            if (nl.gestureLengths.count() <= FewLengths)
+            if (!nl.manyGestureLengths())
                 noteKeysAt(from, b, mix(nameHash, b - from), digits, nl.gestureLengths, ownPlace);
             else
                 noteNameAt(from, b, nameHash, digits, ownPlace);
@@ -1154,18 +1156,13 @@ template <typename WithKeys> void SpellbookIndex::Builder::joinParts(WithKeys&& 
     // The new keys are numbered after the kept ones, part 0's first. Then the index notes
     // them on one thread while the runs are merged on the other.
     int next = keptKeys_;
-    newInOrder_ = true;
     for (std::size_t p = 0; p < parts.size(); ++p) {
         LargeVector<int>& ids = parts[p].ids;
         newIdFrom_[p] = next;
-        newAt_[p] = ids.size();
-        for (std::size_t k = 0; k < ids.size(); ++k)
-            if (ids[k] < 0) {
-                if (next == newIdFrom_[p])
-                    newAt_[p] = k;
-                ids[k] = next++;
-            }
-        newInOrder_ = newInOrder_ && ids.size() - newAt_[p] == std::size_t(next - newIdFrom_[p]);
+        for (int& id : ids)
+            if (id < 0)
+                id = next++;
+        newAt_[p] = ids.size() - std::size_t(next - newIdFrom_[p]);
     }
     const int newKeys = next - keptKeys_;
     index_.keyCount_ = next;
@@ -1175,19 +1172,17 @@ template <typename WithKeys> void SpellbookIndex::Builder::joinParts(WithKeys&& 
     // Without kept keys, nothing that follows the keys reads the runs (there are no kept
     // keys to take again by their runs), so the merge goes on beside the keys' filters and
     // the look at their lines rather than holding them up.
-    if (keptKeys_ == 0) {
-        runBoth(
-            both,
-            [&] {
-                noteNewKeys(newKeys);
-                withKeys();
-            },
-            [&] { joinRuns(); });
-        return;
-    }
+    const bool besideMerge = keptKeys_ == 0;
     runBoth(
-        both, [&] { noteNewKeys(newKeys); }, [&] { joinRuns(); });
-    withKeys();
+        both,
+        [&] {
+            noteNewKeys(newKeys);
+            if (besideMerge)
+                withKeys();
+        },
+        [&] { joinRuns(); });
+    if (!besideMerge)
+        withKeys();
 }
 
 void SpellbookIndex::Builder::noteNewKeys(int newKeys) {
@@ -1295,11 +1290,11 @@ void SpellbookIndex::Builder::finishKeys() {
     // below 256 rather than sought among the lengths for every key.
     std::bitset<256> manyLengths;
     for (const NameLength& nl : lengths_)
-        if (nl.length < 256 && nl.gestureLengths.count() > FewLengths)
+        if (nl.length < 256 && nl.manyGestureLengths())
             manyLengths.set(std::size_t(nl.length));
     const auto withManyLengths = [&](std::size_t name) {
         return name < 256 ? manyLengths[name]
-                          : lengthOf(lengths_, qsizetype(name)).gestureLengths.count() > FewLengths;
+                          : lengthOf(lengths_, qsizetype(name)).manyGestureLengths();
     };
     // The filter over all keys on one thread; the one over the new keys, their pairs and the
     // names' groups on the other.
@@ -1439,6 +1434,9 @@ void SpellbookIndex::Builder::finishRuns() {
     LargeVector<Run>& runs = index_.runs_;
     const LargeVector<ContainedAt>& containedFrom = index_.containedFrom_;
     constexpr std::size_t Ahead = 16;
+    const auto containsOthers = [&](std::size_t key) {
+        return containedFrom[key + 1] > containedFrom[key];
+    };
     // The first growth's runs were each kept only when no run of its key before it held its
     // spelling (takeRuns), and a key's runs are all of one part: none goes, and the runs are
     // only told whether they contain keys, in two halves side by side when they are many.
@@ -1448,7 +1446,7 @@ void SpellbookIndex::Builder::finishRuns() {
                 if (i + Ahead < to)
                     __builtin_prefetch(&containedFrom[std::size_t(runs[i + Ahead].key)]);
                 const auto key = std::size_t(runs[i].key);
-                runs[i].containsOthers = containedFrom[key + 1] > containedFrom[key];
+                runs[i].containsOthers = containsOthers(key);
             }
         };
         constexpr std::size_t ManyRuns = 1 << 16;
@@ -1472,7 +1470,7 @@ void SpellbookIndex::Builder::finishRuns() {
         // A spelling held already adds nothing when noted again.
         const bool dropped = s >= 0 && (held & Supersets[std::size_t(s)]) != 0;
         spelt[key] = held | (s >= 0 ? std::uint64_t(1) << s : 0);
-        run.containsOthers = containedFrom[key + 1] > containedFrom[key];
+        run.containsOthers = containsOthers(key);
         runs[to] = run;
         to += dropped ? 0 : 1;
     }
