@@ -468,8 +468,10 @@ private:
     };
     static_assert(sizeof(Key) == 64);
     // The lengths that names come in, each with a quick filter on the folded first and last
-    // characters of the names of that length, which rules out most places without hashing,
-    // and the lengths of the gesture strings that come with such names.
+    // characters of the names of that length and the first gesture that follows them, which
+    // rules out most places without hashing, and the lengths of the gesture strings that come
+    // with such names. A key without gestures is never looked for in a line (noteKeysAt), so
+    // it adds its length only.
     struct NameLength {
         qsizetype length;
         std::array<std::uint64_t, 64> edges{};
@@ -477,16 +479,20 @@ private:
         // Names of such a length are found first, and their own gesture lengths tried
         // (FewLengths).
         bool manyGestureLengths() const { return gestureLengths.count() > FewLengths; }
-        bool mayMatch(char16_t first, char16_t last) const {
-            return (edges[first & 63] >> (last & 63)) & 1;
+        bool mayMatch(char16_t first, char16_t last, char16_t following) const {
+            return (edges[edge(first, following)] >> (last & 63)) & 1;
         }
-        void add(QStringView name, qsizetype gestures) {
-            gestureLengths.add(gestures);
-            if (!name.isEmpty()) {
+        void add(QStringView name, QStringView gestures) {
+            gestureLengths.add(gestures.size());
+            if (!name.isEmpty() && !gestures.isEmpty()) {
                 const char16_t first = foldCase(name.front().unicode());
                 const char16_t last = foldCase(name.back().unicode());
-                edges[first & 63] |= std::uint64_t(1) << (last & 63);
+                const char16_t following = foldCase(gestures.front().unicode());
+                edges[edge(first, following)] |= std::uint64_t(1) << (last & 63);
             }
+        }
+        static std::size_t edge(char16_t first, char16_t following) {
+            return (first + 37u * following) & 63;
         }
     };
     // One part's keys, numbered from 0 within the part, and its new runs.
@@ -531,7 +537,7 @@ private:
             });
             if (found < 0) {
                 found = add(row, -1, at);
-                lengthOf(newLengths, name.size()).add(name, gestures.size());
+                lengthOf(newLengths, name.size()).add(name, gestures);
             }
             return found;
         }
@@ -543,7 +549,7 @@ private:
             ids.push_back(id);
             rows.push_back(at);
             keyByParts.insert(row.keyHash, k);
-            lengthOf(lengths, row.name.size()).add(row.name, row.gestures.size());
+            lengthOf(lengths, row.name.size()).add(row.name, row.gestures);
             return k;
         }
     };
@@ -726,15 +732,17 @@ public:
             // follows there spares hashing the whole of a very long gesture string.
             const OwnPlace ownPlace{std::size_t(name.size()) + 3, name.size(), gestures.size()};
             line_.forEachBracket([&](std::size_t b) {
-                line_.reach(b);
+                // A line ends with its "]", so a first gesture or that "]" follows every " [".
+                line_.reach(b + 3);
                 const std::u16string& f = line_.folded();
+                const char16_t following = f[b + 2];
                 for (const NameLength& nl : lengths) {
                     const std::size_t a = std::size_t(nl.length);
                     if (a > b)
                         break;
                     if (a < b) {
                         const std::size_t from = b - a;
-                        if (a != 0 && !nl.mayMatch(f[from], f[b - 1]))
+                        if (a != 0 && !nl.mayMatch(f[from], f[b - 1], following))
                             continue;
                         noteNamesAt(from, b, hashOf(from, b), AllDigits, nl, ownPlace);
                         continue;
@@ -742,7 +750,7 @@ public:
                     // The name would start with the progress digit: try each digit in its place.
                     for (int digit = 1; digit <= MaxProgress; ++digit) {
                         const char16_t d = foldCase(char16_t(u'0' + digit));
-                        if (!nl.mayMatch(d, line_.folded()[b - 1]))
+                        if (!nl.mayMatch(d, f[b - 1], following))
                             continue;
                         const char16_t kept = line_.folded()[0];
                         const std::uint64_t h =
