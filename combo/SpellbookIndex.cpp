@@ -119,7 +119,7 @@ private:
 // Equal keys have equal folded gestures, so the keys fall into two parts by their first two
 // gestures, folded, and each part is told apart on its own, on a thread of its own when the
 // rows are many. The parts are shared out once for the lists, by their numbers of rows,
-// counted on every sixteenth row of a big list: the parts need only be about even, and a key
+// counted on every sixty-fourth row of a big list: the parts need only be about even, and a key
 // must stay in its part while the index grows. A big list is mostly indexed whole at once,
 // so each first gesture goes to one part whole, when that leaves the parts about even: a
 // growth then tells a row's part by its lead byte, and a thread never reads the rows of the
@@ -139,7 +139,7 @@ public:
         const auto* lead = reinterpret_cast<const unsigned char*>(gestureList.leadBytes().data());
         LargeVector<std::size_t> rowsByPair(part_.size(), 0);
         std::array<std::size_t, 256> rowsByFirst{};
-        constexpr qsizetype Step = 16;
+        constexpr qsizetype Step = 64;
         std::array<std::size_t, Count> rowsOfPart{};
         for (qsizetype row = 0; row < rows; row += Step) {
             const QStringView gestures = gestureList.at(row);
