@@ -495,12 +495,26 @@ private:
             return (first + 37u * following) & 63;
         }
     };
+    // The index's note of a key first met on row `at` (KeyLine), made as the key is, while
+    // its short text is at hand.
+    static KeyLine keyLineOf(const Row& row, qsizetype at) {
+        KeyLine line{std::uint32_t(at), std::uint8_t(at >> 32), 0, 0, true};
+        const unsigned char* const text = row.text.bytes.data();
+        const std::size_t name = std::size_t(row.name.size());
+        const std::size_t gestures = std::size_t(row.gestures.size());
+        if (row.text.held && std::memchr(text, '[', name + gestures) == nullptr) {
+            line.readAlways = false;
+            line.first = gestures > 0 ? text[name] : ']';
+            line.second = gestures > 1 ? text[name + 1] : gestures == 1 ? ']' : 0;
+        }
+        return line;
+    }
     // One part's keys, numbered from 0 within the part, and its new runs.
     struct Part {
         FlatMultiMap keyByParts; // mix(gestures hash, length, name's hash) -> key
         LargeVector<Key> keys;
         LargeVector<int> ids;               // by key: its number among all keys
-        LargeVector<qsizetype> rows;        // by key: the row it was taken from
+        LargeVector<KeyLine> lines;         // by key: the index's note of it
         LargeVector<Run> runs;              // keyed by the part's numbers until joined
         std::vector<NameLength> lengths;    // ascending
         std::vector<NameLength> newLengths; // of the new keys, ascending
@@ -547,7 +561,7 @@ private:
             const int k = int(keys.size());
             keys.push_back(Key(row));
             ids.push_back(id);
-            rows.push_back(at);
+            lines.push_back(keyLineOf(row, at));
             keyByParts.insert(row.keyHash, k);
             lengthOf(lengths, row.name.size()).add(row.name, row.gestures);
             return k;
@@ -928,7 +942,7 @@ void SpellbookIndex::Builder::takeRuns(std::size_t partNumber, const Coverage& c
         try {
             part.keys.reserve(part.keys.size() + more);
             part.ids.reserve(part.ids.size() + more);
-            part.rows.reserve(part.rows.size() + more);
+            part.lines.reserve(part.lines.size() + more);
             // Part 0's runs become the index's when it has no keys yet (joinRuns).
             part.runs.reserve(partNumber == 0 && keptKeys_ == 0 ? std::size_t(rows)
                                                                 : part.runs.size() + more);
@@ -1194,23 +1208,19 @@ template <typename WithKeys> void SpellbookIndex::Builder::joinParts(WithKeys&& 
 }
 
 void SpellbookIndex::Builder::noteNewKeys(int newKeys) {
-    index_.keyLines_.reserve(index_.keyLines_.size() + std::size_t(newKeys));
-    for (const Part& part : parts)
-        for (std::size_t k = 0; k < part.keys.size(); ++k) {
-            if (!isNew(part.ids[k]))
-                continue;
-            const Key& key = part.keys[k];
-            const unsigned char* const text = key.text.bytes.data();
-            const std::size_t name = key.nameSize, gestures = key.gesturesSize;
-            const qsizetype row = part.rows[k];
-            KeyLine line{std::uint32_t(row), std::uint8_t(row >> 32), 0, 0, true};
-            if (key.text.held && std::memchr(text, '[', name + gestures) == nullptr) {
-                line.readAlways = false;
-                line.first = gestures > 0 ? text[name] : ']';
-                line.second = gestures > 1 ? text[name + 1] : gestures == 1 ? ']' : 0;
-            }
-            index_.keyLines_.push_back(line);
+    // A part's new keys are the last of its keys, numbered in their order, part 0's first. An
+    // index without keys has none to take into the parts either: the first part with keys
+    // holds only new ones, and its notes are the index's as they stand.
+    LargeVector<KeyLine>& keyLines = index_.keyLines_;
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        LargeVector<KeyLine>& lines = parts[p].lines;
+        if (keyLines.empty()) {
+            keyLines.swap(lines);
+            continue;
         }
+        keyLines.reserve(std::size_t(keptKeys_) + std::size_t(newKeys));
+        keyLines.insert(keyLines.end(), lines.begin() + std::ptrdiff_t(newAt_[p]), lines.end());
+    }
 }
 
 void SpellbookIndex::Builder::joinRuns() {
