@@ -51,7 +51,7 @@ SpellbookIndex::Tries triesOf(QStringView history);
 // the rows listed, each with its progress.
 struct SearchSpace {
     LargeVector<unsigned char> occurs;
-    LargeVector<std::uint64_t> chosen; // row << 3 | progress
+    InOrderVector<std::uint64_t> chosen; // row << 3 | progress
 };
 
 // The search proper: rows in order, each listed at its largest matching progress unless its

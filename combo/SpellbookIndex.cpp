@@ -514,8 +514,8 @@ private:
         FlatMultiMap keyByParts; // mix(gestures hash, length, name's hash) -> key
         LargeVector<Key> keys;
         LargeVector<int> ids;               // by key: its number among all keys
-        LargeVector<KeyLine> lines;         // by key: the index's note of it
-        LargeVector<Run> runs;              // keyed by the part's numbers until joined
+        InOrderVector<KeyLine> lines;       // by key: the index's note of it
+        InOrderVector<Run> runs;            // keyed by the part's numbers until joined
         std::vector<NameLength> lengths;    // ascending
         std::vector<NameLength> newLengths; // of the new keys, ascending
         LargeVector<std::uint64_t> taken;   // bit k: kept key k is in the tables
@@ -1136,7 +1136,7 @@ void SpellbookIndex::Builder::takeKeptKeys(std::size_t partNumber, const Firsts&
     part.taken.resize((std::size_t(keptKeys_) + 63) / 64, 0);
     // The runs are read in order, the kept ones among them (all of them but the new ones once
     // the parts are joined); the rows of those taken are asked for ahead.
-    const LargeVector<Run>& runs = index_.runs_;
+    const InOrderVector<Run>& runs = index_.runs_;
     const std::size_t count = runs.size();
     constexpr std::size_t Ahead = 16;
     const auto wanted = [&](const Run& run) {
@@ -1211,9 +1211,9 @@ void SpellbookIndex::Builder::noteNewKeys(int newKeys) {
     // A part's new keys are the last of its keys, numbered in their order, part 0's first. An
     // index without keys has none to take into the parts either: the first part with keys
     // holds only new ones, and its notes are the index's as they stand.
-    LargeVector<KeyLine>& keyLines = index_.keyLines_;
+    InOrderVector<KeyLine>& keyLines = index_.keyLines_;
     for (std::size_t p = 0; p < parts.size(); ++p) {
-        LargeVector<KeyLine>& lines = parts[p].lines;
+        InOrderVector<KeyLine>& lines = parts[p].lines;
         if (keyLines.empty()) {
             keyLines.swap(lines);
             continue;
@@ -1234,13 +1234,13 @@ void SpellbookIndex::Builder::joinRuns() {
     // 1's are merged into them. Part 0 of a big list has room for a run on every row (takeRuns),
     // so its runs are neither copied nor written to fresh memory.
     static_assert(KeyParts::Count == 2);
-    LargeVector<Run>& runs = index_.runs_;
+    InOrderVector<Run>& runs = index_.runs_;
     if (parts[0].runs.empty() && parts[1].runs.empty())
         return;
     if (keptKeys_ == 0)
         runs.swap(parts[0].runs);
-    const LargeVector<Run>& a = parts[0].runs;
-    const LargeVector<Run>& b = parts[1].runs;
+    const InOrderVector<Run>& a = parts[0].runs;
+    const InOrderVector<Run>& b = parts[1].runs;
     const std::size_t inPlace = runs.size();
     runs.reserve(std::max(inPlace + a.size() + b.size(), std::size_t(index_.rows_)));
     for (std::size_t n = a.size() + b.size(); n > 0; --n)
@@ -1261,7 +1261,7 @@ void SpellbookIndex::Builder::joinRuns() {
         }
     }
     for (Part& part : parts)
-        LargeVector<Run>().swap(part.runs);
+        InOrderVector<Run>().swap(part.runs);
 }
 
 SpellbookIndex::Builder::Firsts SpellbookIndex::Builder::followingOtherBrackets() const {
@@ -1449,7 +1449,7 @@ void SpellbookIndex::Builder::finishRuns() {
     // Such runs came with this growth, or are kept runs that a new run before them holds.
     // Which runs go is as unforeseeable as their spellings, so none is a branch, and the
     // tables of the runs ahead are asked for while this one is looked at.
-    LargeVector<Run>& runs = index_.runs_;
+    InOrderVector<Run>& runs = index_.runs_;
     const LargeVector<ContainedAt>& containedFrom = index_.containedFrom_;
     constexpr std::size_t Ahead = 16;
     const auto containsOthers = [&](std::size_t key) {

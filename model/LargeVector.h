@@ -1,12 +1,16 @@
 #pragma once
 
 // Vectors for big tables: the engine's index, the combos pane's lines and the work space of a
-// keystroke. Where the system has transparent huge pages such a vector asks for them: a
-// table of many megabytes read at random then spares its lookups the wait for the address
-// translation, and one filled afresh takes one page fault for every two megabytes rather
-// than for every four kilobytes, which a virtual machine's kernel makes slow. It takes its
-// memory straight from the system and gives it back when freed, rather than leaving it in
-// the heap, where the freed tables of one index would stay resident beside the next.
+// keystroke. They take their memory straight from the system and give it back when freed,
+// rather than leaving it in the heap, where the freed tables of one index would stay resident
+// beside the next.
+//
+// A table read at random asks for transparent huge pages where the system has them: its
+// lookups are then spared the wait for the address translation. A table written and read in
+// order gains nothing from them, and asks for small pages: a virtual machine that hands its
+// free memory back to its host in blocks of two megabytes fetches every huge page filled
+// afresh from the host again, at several times the cost of small pages while its kernel has
+// small free blocks left, and at no less past them.
 
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +23,16 @@
 
 namespace quorvane {
 
-template <typename T> class LargeAllocator {
+// How a table is read, which tells the pages it asks for.
+enum class Access { Random, InOrder };
+
+template <typename T, Access A = Access::Random> class LargeAllocator {
 public:
     using value_type = T;
+    template <typename U> struct rebind { using other = LargeAllocator<U, A>; };
 
     LargeAllocator() = default;
-    template <typename U> explicit LargeAllocator(const LargeAllocator<U>&) noexcept {}
+    template <typename U> explicit LargeAllocator(const LargeAllocator<U, A>&) noexcept {}
 
     T* allocate(std::size_t n) {
         const std::size_t bytes = n * sizeof(T);
@@ -32,6 +40,14 @@ public:
             return static_cast<T*>(::operator new(bytes, std::align_val_t(alignof(T))));
         const std::size_t rounded = roundUp(bytes);
 #ifdef MADV_HUGEPAGE
+        if constexpr (A == Access::InOrder) {
+            void* const mapped = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE,
+                                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (mapped == MAP_FAILED)
+                throw std::bad_alloc();
+            ::madvise(mapped, rounded, MADV_NOHUGEPAGE); // a hint only
+            return static_cast<T*>(mapped);
+        }
         // One huge page more than asked for, so that an aligned stretch can be cut out of it.
         void* const mapped = ::mmap(nullptr, rounded + HugePage, PROT_READ | PROT_WRITE,
                                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -64,7 +80,7 @@ public:
 #endif
     }
 
-    template <typename U> bool operator==(const LargeAllocator<U>&) const noexcept {
+    template <typename U> bool operator==(const LargeAllocator<U, A>&) const noexcept {
         return true;
     }
 
@@ -76,5 +92,6 @@ private:
 };
 
 template <typename T> using LargeVector = std::vector<T, LargeAllocator<T>>;
+template <typename T> using InOrderVector = std::vector<T, LargeAllocator<T, Access::InOrder>>;
 
 } // namespace quorvane
